@@ -1,0 +1,30 @@
+#pragma once
+// The seam between the pure console and the world around it. The terminal
+// layer (or a test) fills these in; every one may be left empty, and then the
+// model works alone and nothing is drawn.
+#include "console/bytes.h"
+
+struct ConsoleHooks {
+    // The model changed; the display may send a frame now if enough time has
+    // passed since the last one.
+    void (*changed)() = nullptr;
+    // The program is about to wait (a key, the tone player, a timed pause) or
+    // to end: send a frame now.
+    void (*present)() = nullptr;
+    // The console bell.
+    void (*bell)() = nullptr;
+    // Block until the type-ahead holds at least one more key. Returns false
+    // when no key can ever come again (redirected input at its end, a test's
+    // script used up).
+    bool (*wait_for_keys)() = nullptr;
+    // A short pause in milliseconds (before the final key prompt).
+    void (*pause_ms)(int ms) = nullptr;
+    // Standard output is not the screen: program text goes here as raw bytes.
+    void (*text_out)(const Bytes& bytes) = nullptr;
+};
+
+extern ConsoleHooks console_hooks;
+
+// Which sides are redirected away from the console.
+extern bool input_redirected;
+extern bool output_redirected;

@@ -1,0 +1,4 @@
+#include "console/terminal/terminal.h"
+
+void open_terminal() {}
+void close_terminal() {}

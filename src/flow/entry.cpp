@@ -1,0 +1,3 @@
+#include "flow/entry.h"
+
+int run_kestrel() { return 0; }

@@ -1,0 +1,3 @@
+#include "flow/entry.h"
+
+int main() { return run_kestrel(); }

@@ -1,0 +1,10 @@
+#pragma once
+// One list file scanned from its first line to its end: the match rule, the
+// entry report and the page test after every position tried.
+#include "console/bytes.h"
+#include "scan/list_source.h"
+
+void scan_list_file(ListSource& file, const Bytes& subject, const Bytes& banner);
+
+void page_check(const Bytes& banner);
+void page_pause(const Bytes& banner);
