@@ -7,3 +7,4 @@ void reset_keyboard() {}
 Bytes poll_key() { return {}; }
 void wait_any_key(bool) {}
 Bytes read_line(const Bytes&) { return {}; }
+void wait_raw_key() {}

@@ -28,5 +28,9 @@ Bytes poll_key();
 void wait_any_key(bool break_exits = false);
 Bytes read_line(const Bytes& prompt);
 
+// The final key prompt's wait: takes the next key of any kind, Ctrl+Break
+// included, waiting for it; returns at once if no key can ever come.
+void wait_raw_key();
+
 // Ends the program after the break key; does not return.
 [[noreturn]] void break_exit();
