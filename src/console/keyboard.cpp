@@ -1,10 +1,77 @@
 #include "console/keyboard.h"
 
-void type_key(PcKey) {}
-bool key_waiting() { return false; }
-void discard_type_ahead() {}
-void reset_keyboard() {}
-Bytes poll_key() { return {}; }
-void wait_any_key(bool) {}
-Bytes read_line(const Bytes&) { return {}; }
-void wait_raw_key() {}
+#include "console/console_hooks.h"
+#include "console/program_end.h"
+#include "console/type_ahead.h"
+
+namespace {
+
+struct ScanRange {
+    std::uint8_t first, last;
+};
+
+// The extended keys a poll reports; every other one (Alt+Esc, Alt+Enter, the
+// keypad centre, scan codes from 141 up, ...) is taken and dropped.
+constexpr ScanRange reported_scans[] = {
+    {3, 3},      // Ctrl+2
+    {15, 15},    // Shift+Tab
+    {16, 25},    // Alt+Q..P
+    {30, 38},    // Alt+A..L
+    {44, 50},    // Alt+Z..M
+    {59, 68},    // F1-F10
+    {71, 73},    // Home, Up, PgUp
+    {75, 75},    // Left
+    {77, 77},    // Right
+    {79, 83},    // End, Down, PgDn, Ins, Del
+    {84, 113},   // Shift, Ctrl, Alt with F1-F10
+    {114, 114},  // Ctrl+PrtSc
+    {115, 119},  // Ctrl with Left, Right, End, PgDn, Home
+    {120, 131},  // Alt with 1..0, minus, equals
+    {132, 132},  // Ctrl+PgUp
+    {133, 140},  // F11, F12, and Shift, Ctrl, Alt with them
+};
+
+bool reported(std::uint8_t scan) {
+    for (const ScanRange& range : reported_scans)
+        if (scan >= range.first && scan <= range.last) return true;
+    return false;
+}
+
+void await_or_end() {
+    if (!await_key()) throw ProgramEnd{EndKind::input_ended};
+}
+
+}  // namespace
+
+Bytes key_text(PcKey key) {
+    if (key.ctrl_break) return {};
+    if (key.code != 0) return Bytes(1, static_cast<char>(key.code));
+    if (key.scan == 0 && input_redirected) return Bytes(1, '\0');  // a NUL input byte
+    if (reported(key.scan)) return Bytes{'\0', static_cast<char>(key.scan)};
+    return {};
+}
+
+Bytes poll_key() {
+    for (;;) {
+        if (!key_waiting()) {
+            if (!input_redirected) return {};
+            await_or_end();
+        }
+        Bytes text = key_text(take_key());
+        if (!text.empty()) return text;
+    }
+}
+
+void wait_any_key(bool break_exits) {
+    poll_key();
+    for (;;) {
+        await_or_end();
+        PcKey key = take_key();
+        if (key.ctrl_break && break_exits) break_exit();
+        if (!key_text(key).empty()) return;
+    }
+}
+
+void wait_raw_key() {
+    if (await_key()) take_key();
+}

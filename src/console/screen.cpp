@@ -1,16 +1,179 @@
 #include "console/screen.h"
 
+#include <algorithm>
+
+#include "console/console_hooks.h"
+#include "console/failure.h"
+#include "console/key_line.h"
+#include "console/redirected_output.h"
+
 ScreenState screen;
 
-void reset_screen() { screen = ScreenState{}; }
-void clear_screen() {}
-void set_colour(int, int) {}
-void move_cursor(int, int) {}
-void put_text(const Bytes&) {}
-void put_line(const Bytes&) {}
-void line_end() {}
-void put_glyphs(const Bytes&) {}
-void cursor_back() {}
-void show_cursor(CursorShape) {}
-void sound_bell() {}
-void toggle_key_line() {}
+namespace {
+
+constexpr int scroll_bottom = 24;  // rows 1 to 24 scroll; row 25 never does
+
+void changed() {
+    if (console_hooks.changed) console_hooks.changed();
+}
+
+void blank_row(int row) {
+    std::fill(std::begin(screen.cells[row - 1]), std::end(screen.cells[row - 1]),
+              Cell{32, screen.attr});
+}
+
+void scroll_up() {
+    std::copy(&screen.cells[1][0], &screen.cells[scroll_bottom][0], &screen.cells[0][0]);
+    blank_row(scroll_bottom);
+}
+
+// From row 25 the cursor joins the scrolling region at its bottom row. From the
+// pending column this advances exactly one row, like from any other column.
+void advance_line() {
+    if (screen.row >= scroll_bottom) {
+        scroll_up();
+        screen.row = scroll_bottom;
+    } else {
+        ++screen.row;
+    }
+    screen.col = 1;
+}
+
+void write_glyph(std::uint8_t code) {
+    if (screen.col == pending_col) advance_line();
+    screen.cells[screen.row - 1][screen.col - 1] = Cell{code, screen.attr};
+    ++screen.col;
+}
+
+void blank_screen() {
+    int last = screen.key_line ? scroll_bottom : screen_rows;
+    for (int row = 1; row <= last; ++row) blank_row(row);
+    if (screen.key_line) draw_key_line();
+    screen.row = 1;
+    screen.col = 1;
+}
+
+// Rows 1 and 25 hold no row above for 29/30, rows 24 and 25 none below for
+// 28/31: the cursor stays. The pending column counts as one past column 80.
+void write_byte(std::uint8_t b) {
+    int& row = screen.row;
+    int& col = screen.col;
+    switch (b) {
+        case 7: sound_bell(); break;
+        case 9:
+            do write_glyph(' ');
+            while ((col - 1) % 8 != 0);
+            break;
+        case 10:
+        case 13: advance_line(); break;
+        case 11: row = col = 1; break;
+        case 12: blank_screen(); break;
+        case 28:
+            if (col < screen_cols) ++col;
+            else if (row < scroll_bottom) ++row, col = 1;
+            break;
+        case 29:
+            if (col > 1) --col;
+            else if (row != 1 && row != screen_rows) --row, col = screen_cols;
+            break;
+        case 30:
+            if (row != 1 && row != screen_rows) --row;
+            break;
+        case 31:
+            if (row < scroll_bottom) ++row;
+            break;
+        default: write_glyph(b); break;
+    }
+}
+
+void write_bytes(const Bytes& s) {
+    for (char c : s) write_byte(static_cast<std::uint8_t>(c));
+}
+
+// A text that does not fit into the rest of the row starts on the next one; a
+// text longer than a row written from column 1 wraps where it stands.
+bool needs_fresh_line(const Bytes& s, int col) {
+    return !s.empty() && col > 1 && s.size() > static_cast<size_t>(pending_col - col);
+}
+
+}  // namespace
+
+void reset_screen() {
+    screen = ScreenState{};
+    reset_redirected_output();
+}
+
+void clear_screen() {
+    blank_screen();
+    changed();
+}
+
+void set_colour(int fg, int bg) {
+    if (fg < 0 || fg > 31 || bg < 0 || bg > 15) raise_failure(5);
+    // Backgrounds 8 to 15 cannot show and never blink: they show as 0 to 7.
+    screen.attr = static_cast<std::uint8_t>((fg >= 16 ? 0x80 : 0) | (bg % 8) << 4 | fg % 16);
+}
+
+void move_cursor(int row, int col) {
+    int last_row = screen.key_line ? scroll_bottom : screen_rows;
+    if (row < 1 || row > last_row || col < 1 || col > screen_cols) raise_failure(5);
+    screen.row = row;
+    screen.col = col;
+    changed();
+}
+
+void put_text(const Bytes& s) {
+    if (output_redirected) return write_redirected(s, true);
+    if (needs_fresh_line(s, screen.col)) advance_line();
+    write_bytes(s);
+    changed();
+}
+
+void put_line(const Bytes& s) {
+    if (output_redirected) {
+        write_redirected(s, true);
+        return write_redirected_line_end();
+    }
+    if (needs_fresh_line(s, screen.col)) advance_line();
+    write_bytes(s);
+    advance_line();
+    changed();
+}
+
+void line_end() { put_line({}); }
+
+void put_prompt(const Bytes& s) {
+    if (output_redirected) return write_redirected(s, false);
+    write_bytes(s);
+    changed();
+}
+
+void echo_line_end() {
+    advance_line();
+    changed();
+}
+
+void put_glyphs(const Bytes& s) {
+    for (char c : s) write_glyph(static_cast<std::uint8_t>(c));
+    changed();
+}
+
+void cursor_back() {
+    if (screen.col > 1) {
+        --screen.col;
+    } else if (screen.row > 1) {
+        --screen.row;
+        screen.col = screen_cols;
+    }
+    changed();
+}
+
+void show_cursor(CursorShape shape) {
+    screen.shape = shape;
+    changed();
+}
+
+void sound_bell() {
+    ++screen.bells;
+    if (console_hooks.bell) console_hooks.bell();
+}

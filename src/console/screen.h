@@ -30,19 +30,27 @@ struct ScreenState {
 
 extern ScreenState screen;
 
-// Back to the state at start: blank cells in 7 on 0, cursor at 1,1 hidden.
+// Back to the state at start: blank cells in 7 on 0, cursor at 1,1 hidden,
+// key line off, the redirected output's column count at 1.
 void reset_screen();
 
 void clear_screen();
 void set_colour(int fg, int bg);      // failure 5 outside fg 0-31, bg 0-15
 void move_cursor(int row, int col);   // failure 5 outside row 1-25, col 1-80
+                                      // (row 25 refused while the key line is on)
+
+// Program text. With standard output redirected these go to
+// console_hooks.text_out instead of the screen (see redirected_output.h).
 void put_text(const Bytes& s);
 void put_line(const Bytes& s);
-void line_end();
+void line_end();                      // as put_line of the empty text
 
-// For line entry.
-void put_glyphs(const Bytes& s);
-void cursor_back();
+// For line entry: these always act on the screen, redirected or not, except
+// put_prompt, which is program text.
+void put_prompt(const Bytes& s);      // as put_text without the fit rule
+void echo_line_end();
+void put_glyphs(const Bytes& s);      // every byte a glyph, no fit rule
+void cursor_back();                   // one cell back, from column 1 to 80 above
 void show_cursor(CursorShape shape);
 void sound_bell();
 void toggle_key_line();

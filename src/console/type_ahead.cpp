@@ -1,0 +1,32 @@
+#include "console/type_ahead.h"
+
+#include <deque>
+
+#include "console/console_hooks.h"
+
+namespace {
+
+std::deque<PcKey> type_ahead;
+
+}  // namespace
+
+void type_key(PcKey key) { type_ahead.push_back(key); }
+
+bool key_waiting() { return !type_ahead.empty(); }
+
+void discard_type_ahead() { type_ahead.clear(); }
+
+void reset_keyboard() { std::deque<PcKey>().swap(type_ahead); }
+
+bool await_key() {
+    // A hook may wake without a key (a resize, a signal): wait again.
+    while (type_ahead.empty())
+        if (!console_hooks.wait_for_keys || !console_hooks.wait_for_keys()) return false;
+    return true;
+}
+
+PcKey take_key() {
+    PcKey key = type_ahead.front();
+    type_ahead.pop_front();
+    return key;
+}

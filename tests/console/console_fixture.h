@@ -1,0 +1,101 @@
+#pragma once
+// Shared by the console tests: a clean console for every test, scripted keys
+// for the waits, and captured standard output.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_hooks.h"
+#include "console/failure.h"
+#include "console/keyboard.h"
+#include "console/program_end.h"
+#include "console/screen.h"
+
+using Keys = std::vector<PcKey>;
+
+// Each wait types the next batch of the script; none left: no key can come.
+// What the screen showed at each wait is kept for the test to look at.
+struct WaitSnapshot {
+    int row, col;
+    CursorShape shape;
+    std::string row_text;  // the cursor's row
+};
+inline std::deque<Keys> key_script;
+inline std::vector<WaitSnapshot> waits;
+inline Bytes standard_output;
+
+inline std::string row_text(int row) {
+    std::string text;
+    for (const Cell& cell : screen.cells[row - 1]) text += static_cast<char>(cell.code);
+    return text;
+}
+
+inline bool scripted_wait() {
+    waits.push_back({screen.row, screen.col, screen.shape, row_text(screen.row)});
+    if (key_script.empty()) return false;
+    for (PcKey key : key_script.front()) type_key(key);
+    key_script.pop_front();
+    return true;
+}
+
+inline void capture_output(const Bytes& bytes) { standard_output += bytes; }
+
+// Character keys for each byte of text.
+inline Keys chars(std::string_view text) {
+    Keys keys;
+    for (char c : text) keys.push_back(char_key(static_cast<std::uint8_t>(c)));
+    return keys;
+}
+
+inline Keys operator+(Keys a, const Keys& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+inline void type_keys(const Keys& keys) {
+    for (PcKey key : keys) type_key(key);
+}
+
+struct ConsoleTest : ::testing::Test {
+    static void reset_console() {
+        reset_screen();
+        reset_keyboard();
+        console_hooks = {};
+        input_redirected = false;
+        output_redirected = false;
+        key_script.clear();
+        waits.clear();
+        standard_output.clear();
+    }
+    void SetUp() override {
+        reset_console();
+        console_hooks.wait_for_keys = scripted_wait;
+        console_hooks.text_out = capture_output;
+    }
+    void TearDown() override { reset_console(); }
+};
+
+// Runs body and expects it to raise the given failure number.
+template <typename Body>
+void expect_failure(int number, Body body) {
+    try {
+        body();
+        ADD_FAILURE() << "no failure raised";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number, number);
+    }
+}
+
+// Runs body and expects it to unwind as the given end of the program.
+template <typename Body>
+void expect_end(EndKind kind, Body body) {
+    try {
+        body();
+        ADD_FAILURE() << "the program did not end";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.kind, kind);
+    }
+}
