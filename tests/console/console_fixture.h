@@ -17,24 +17,19 @@
 using Keys = std::vector<PcKey>;
 
 // Each wait types the next batch of the script; none left: no key can come.
-// What the screen showed at each wait is kept for the test to look at.
-struct WaitSnapshot {
-    int row, col;
-    CursorShape shape;
-    std::string row_text;  // the cursor's row
-};
+// The screen as it stood at each wait is kept for the test to look at.
 inline std::deque<Keys> key_script;
-inline std::vector<WaitSnapshot> waits;
+inline std::vector<ScreenState> waits;
 inline Bytes standard_output;
 
-inline std::string row_text(int row) {
+inline std::string row_text(int row, const ScreenState& state = screen) {
     std::string text;
-    for (const Cell& cell : screen.cells[row - 1]) text += static_cast<char>(cell.code);
+    for (const Cell& cell : state.cells[row - 1]) text += static_cast<char>(cell.code);
     return text;
 }
 
 inline bool scripted_wait() {
-    waits.push_back({screen.row, screen.col, screen.shape, row_text(screen.row)});
+    waits.push_back(screen);
     if (key_script.empty()) return false;
     for (PcKey key : key_script.front()) type_key(key);
     key_script.pop_front();
