@@ -1,5 +1,37 @@
 #include "scan/scan.h"
 
-void scan_list_file(ListSource&, const Bytes&, const Bytes&) {}
-void page_check(const Bytes&) {}
-void page_pause(const Bytes&) {}
+#include "flow/search_state.h"
+#include "scan/list_reader.h"
+#include "scan/matcher.h"
+#include "scan/report_entry.h"
+#include "scan/report_finder.h"
+
+namespace {
+
+// Every position of one line in turn, with the page test after each.
+void scan_line_positions(const SubsLine& line, const Bytes& subject, const Bytes& banner) {
+    for (std::size_t p = 1; p <= line.size(); ++p) {
+        bool matched = line_matches(line, subject, p);
+        if (matched) report_entry(line);
+        page_check(banner);
+        if (matched) return;
+    }
+}
+
+}  // namespace
+
+void scan_list_file(ListSource& file, const Bytes& subject, const Bytes& banner) {
+    ListReader reader;
+    open_list_reader(reader, file);
+    // The page test can act only after a report, unless the page is already
+    // full when the scan starts: then it acts at the first position tried.
+    while (page_line_counter >= page_threshold) {
+        if (list_at_end(reader)) return;
+        scan_line_positions(read_list_line(reader), subject, banner);
+    }
+    SubsLine line;
+    while (next_reported_line(reader, subject, line)) {
+        report_entry(line);
+        page_check(banner);
+    }
+}

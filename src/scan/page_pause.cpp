@@ -1,0 +1,27 @@
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "flow/search_state.h"
+#include "scan/scan.h"
+
+namespace {
+
+const Bytes pause_line = "              Hit any key to continue - CTRL + Break to Exit";
+
+}  // namespace
+
+void page_check(const Bytes& banner) {
+    if (page_line_counter >= page_threshold) page_pause(banner);
+}
+
+void page_pause(const Bytes& banner) {
+    set_colour(20, 1);
+    put_line(pause_line);
+    // Ctrl+Break during this wait ends the program.
+    wait_any_key(true);
+    page_line_counter = 0;
+    set_colour(14, 1);
+    clear_screen();
+    set_colour(20, 1);
+    put_line(banner);
+    set_colour(14, 1);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Quick searches over a buffer of list file bytes. Both return to when
+// nothing is found.
+#include <cstddef>
+#include <cstdint>
+
+// The first NUL or Ctrl-Z in [from, to).
+std::size_t find_nul_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::size_t to);
+
+// A pair of bytes gap apart, each compared either exactly or with both letter
+// cases of a to z: the quick filter in front of the exact subject compare.
+struct BytePair {
+    std::uint8_t first, first_case;  // case is 0x20 for a letter, else 0
+    std::uint8_t last, last_case;
+    std::size_t gap;
+};
+
+BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length);
+
+// The first i in [from, to) where the pair's first byte is at i and its last
+// at i + gap; bytes up to to - 1 + gap are read.
+std::size_t find_byte_pair(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair);

@@ -1,0 +1,10 @@
+#pragma once
+// Finds the lines a scan reports without trying every position: the subject
+// is searched over whole blocks with a quick filter, and only where it occurs
+// are the line's bounds and its 21st character worked out. Lines that hold
+// NUL, Ctrl-Z or unusual line ends are read by the plain line reader instead.
+#include "scan/list_reader.h"
+
+// Reads on to the next line that some position matches and returns it in
+// line; false at the end of the file. Lines in between are read and dropped.
+bool next_reported_line(ListReader& reader, const Bytes& subject, SubsLine& line);

@@ -1,0 +1,210 @@
+// The quick scan against the plain position loop, on crafted and random
+// list files: the same lines reported in the same order, the same failure,
+// and through the real report and page test the same output.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "console/console_hooks.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "flow/search_state.h"
+#include "memory_source.h"
+#include "reference_scan.h"
+#include "scan/report_finder.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+ScanOutcome quick_outcome(const std::string& bytes, const std::string& subject, std::size_t largest_read,
+                          unsigned seed) {
+    MemoryFile file{bytes, 0, std::mt19937(seed), largest_read};
+    ListSource source = memory_source(file);
+    ListReader reader;
+    open_list_reader(reader, source);
+    ScanOutcome out;
+    try {
+        SubsLine line;
+        while (next_reported_line(reader, subject, line)) out.lines.push_back(line);
+    } catch (const Failure& f) {
+        out.failure = f.number;
+    }
+    return out;
+}
+
+void expect_same(const std::string& bytes, const std::string& subject, const std::string& what) {
+    const ScanOutcome expected = reference_outcome(bytes, subject);
+    for (std::size_t largest_read : {0, 1, 1000, 70000}) {
+        ScanOutcome got = quick_outcome(bytes, subject, largest_read, 11);
+        ASSERT_EQ(got.failure, expected.failure) << what << ", reads up to " << largest_read;
+        ASSERT_EQ(got.lines.size(), expected.lines.size()) << what << ", reads up to " << largest_read;
+        for (std::size_t k = 0; k < got.lines.size(); ++k)
+            ASSERT_EQ(got.lines[k], expected.lines[k]) << what << ", report " << k;
+    }
+}
+
+// A reportable line: fixed columns and a description.
+std::string sub_line(const std::string& desc) { return "ECHO    HOST1 FLAGS " + desc; }
+
+std::string repeat_lines(const std::string& line, std::size_t total) {
+    std::string out;
+    while (out.size() < total) out += line;
+    return out;
+}
+
+TEST(ScanDifferential, CraftedFiles) {
+    const std::string filler = repeat_lines(sub_line("Nothing to see here") + "\r\n", 200000);
+    const std::string golf = sub_line("Golf and more golf") + "\r\n";
+    struct Crafted {
+        const char* what;
+        std::string bytes;
+        std::string subject;
+    } cases[] = {
+        {"empty file", "", "golf"},
+        {"Ctrl-Z first", "\x1a" + golf, "golf"},
+        {"last line without a line end", golf + sub_line("golf"), "golf"},
+        {"CR only line ends", sub_line("golf\r") + sub_line("GOLF\r") + " x golf\r", "golf"},
+        {"LF only line ends: one line", sub_line("golf\n") + sub_line("golf\n"), "golf"},
+        {"LF CR inside a line", sub_line("a\n\rgolf\r\n") + golf, "golf"},
+        {"CR LF CR before the subject", golf + "\r\n\r" + golf, "golf"},
+        {"LF before a CR before the line", "x\n\r\n\rqqqqqqqqqqqqqqqqqqqgolf\r\n" + golf, "golf"},
+        {"NUL in the subject's way", sub_line("go\0lf\r\n"s) + sub_line("g\0\0olf\r\n"s), "golf"},
+        {"NUL moves column 21", "\0ECHO    HOST1 FLAGS  golf\r\n"s + "ECHO\0    HOST1 FLAGS golf\r\n"s, "golf"},
+        {"NUL between CR and LF", golf + "\r\0\n"s + golf, "golf"},
+        {"Ctrl-Z inside a line", sub_line("go\x1alf\r\n") + golf, "golf"},
+        {"line of 20 characters", "ECHO    HOST1 golfs\r\n", "golf"},
+        {"21st character a space", "ECHO    HOST1 FLAGS  golf\r\n", "golf"},
+        {"21st character 255", "ECHO    HOST1 FLAGS \xffgolf\r\n", "golf"},
+        {"subject only beyond column 79", sub_line(std::string(70, '.') + "golf\r\n"), "golf"},
+        {"subject of a space", golf + "ECHO    HOST1 FLAGS  x\r\n" + "ABCDEFGHIJKLMNOPQRSTUVWXYZ\r\n", " "},
+        {"subject of two spaces", golf + "ECHO    HOST1 FLAGS  x\r\n", "  "},
+        {"subject with a CR", sub_line("a\n\rb\r\n") + golf, "\n\rb"},
+        {"subject with a LF", sub_line("a\nb\r\n") + golf, "a\nb"},
+        {"empty subject", golf + "\r\n" + sub_line("\r\n"), ""},
+        {"accented letters", sub_line("caf\x82 CAF\x90\r\n"), "CAF\x82"},
+        {"line of 32,766 characters", sub_line(std::string(32746 - 4, 'x') + "golf") + "\r\n" + golf, "golf"},
+        {"line of 32,767 characters after reports", golf + sub_line(std::string(32747, 'x')) + "\r\n" + golf, "golf"},
+        {"LF-only file over 32,766", repeat_lines(sub_line("golf\n"), 40000), "golf"},
+        {"subject across the block boundary", filler + golf + filler + golf, "golf"},
+        {"long line across the block boundary", filler + sub_line(std::string(30000, 'y') + "golf") + "\r\n" + filler,
+         "golf"},
+        {"NULs across the block boundary", filler + sub_line(std::string(40000, '\0') + "golf\r\n") + golf, "golf"},
+        // 58-byte lines put a CR last in the buffer when read a byte at a time.
+        {"CR and its LF in different reads", repeat_lines(sub_line("Golf " + std::string(31, '-')) + "\r\n", 120000),
+         "golf"},
+        {"LF CR chains across the block boundary", filler + repeat_lines("\n\rgolf", 200000) + "\r" + golf, "golf"},
+    };
+    for (const Crafted& c : cases) expect_same(c.bytes, c.subject, c.what);
+}
+
+// Random files over a small alphabet rich in the bytes that matter.
+std::string random_file(std::mt19937& rng, std::size_t size) {
+    static const std::string alphabet = "gGoOlLfF  \r\r\r\n\n\0\x80\xff\x1a" "abcXYZ"s;
+    std::string out;
+    while (out.size() < size) {
+        std::size_t kind = rng() % 10;
+        if (kind < 6) {
+            // Mostly proper lines, of lengths around the columns that matter.
+            static const std::size_t lengths[] = {0, 19, 20, 21, 22, 40, 79, 80, 81};
+            std::string line = sub_line("");
+            line.resize(lengths[rng() % 9], '.');
+            if (line.size() > 20 && rng() % 3 == 0) line[20] = ' ';
+            if (line.size() > 4) line.replace(rng() % (line.size() - 3), 4, (rng() % 2) ? "GoLf" : "golf");
+            out += line + ((rng() % 5) ? "\r\n" : "\r");
+        } else {
+            std::size_t n = rng() % 12;
+            for (std::size_t k = 0; k < n; ++k) {
+                char c = alphabet[rng() % alphabet.size()];
+                if (c == '\x1a' && rng() % 50) c = 'x';  // Ctrl-Z ends all: keep it rare
+                out += c;
+            }
+        }
+    }
+    return out;
+}
+
+TEST(ScanDifferential, RandomFiles) {
+    std::mt19937 rng(20261222);
+    const std::string subjects[] = {"golf", "GOLF", "g", " ", "  ", "lf\x80", "o", "golfgolf", "\xff"};
+    for (int round = 0; round < 300; ++round) {
+        std::size_t size = round % 30 == 0 ? 150000 + rng() % 250000 : rng() % 3000;
+        std::string bytes = random_file(rng, size);
+        for (const std::string& subject : subjects)
+            expect_same(bytes, subject, "round " + std::to_string(round) + " subject '" + subject + "'");
+    }
+}
+
+// Whole scans through the real report and page test.
+Bytes captured;
+int pauses = 0;
+
+void capture(const Bytes& bytes) { captured += bytes; }
+
+bool type_a_key() {
+    ++pauses;
+    type_key(char_key('x'));
+    return true;
+}
+
+struct WholeScan {
+    Bytes text;
+    ScreenState screen_after;
+    float counter_after;
+    int pauses;
+};
+
+template <class Scan>
+WholeScan run_whole(float counter, bool redirected, Scan scan) {
+    reset_screen();
+    reset_keyboard();
+    console_hooks = ConsoleHooks{};
+    console_hooks.text_out = capture;
+    console_hooks.wait_for_keys = type_a_key;
+    output_redirected = redirected;
+    captured.clear();
+    pauses = 0;
+    page_line_counter = counter;
+    set_colour(14, 1);
+    scan();
+    WholeScan out{captured, screen, page_line_counter, pauses};
+    output_redirected = false;
+    console_hooks = ConsoleHooks{};
+    return out;
+}
+
+void expect_same_whole_scan(const std::string& bytes, const std::string& subject, float counter) {
+    const Bytes banner = "Searching......SUBS.3";
+    for (bool redirected : {true, false}) {
+        WholeScan expected = run_whole(counter, redirected, [&] { reference_scan(bytes, subject, banner); });
+        WholeScan got = run_whole(counter, redirected, [&] {
+            MemoryFile file{bytes};
+            ListSource source = memory_source(file);
+            scan_list_file(source, subject, banner);
+        });
+        EXPECT_EQ(got.text, expected.text);
+        EXPECT_EQ(got.counter_after, expected.counter_after);
+        EXPECT_EQ(got.pauses, expected.pauses);
+        EXPECT_EQ(got.screen_after.row, expected.screen_after.row);
+        EXPECT_EQ(got.screen_after.col, expected.screen_after.col);
+        for (int r = 0; r < screen_rows; ++r)
+            for (int c = 0; c < screen_cols; ++c)
+                ASSERT_EQ(got.screen_after.cells[r][c], expected.screen_after.cells[r][c]) << r << "," << c;
+    }
+}
+
+TEST(ScanDifferential, WholeScanWithPagePauses) {
+    std::mt19937 rng(5);
+    std::string many;
+    for (int k = 0; k < 40; ++k) many += sub_line("Golf " + std::to_string(k)) + "\r\n" + sub_line("none\r\n");
+    for (float counter : {0.0f, 9.0f, 18.0f, 21.0f}) {
+        expect_same_whole_scan(many, "golf", counter);
+        expect_same_whole_scan(random_file(rng, 20000), "golf", counter);
+        expect_same_whole_scan("", "golf", counter);
+        expect_same_whole_scan("\r\n\r\nx\r\n" + many, "x", counter);
+    }
+}
+
+}  // namespace
