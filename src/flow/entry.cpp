@@ -1,3 +1,45 @@
 #include "flow/entry.h"
 
-int run_kestrel() { return 0; }
+#include "console/program_end.h"
+#include "flow/error_trap.h"
+#include "flow/file_channel.h"
+#include "flow/program_ending.h"
+#include "flow/prompt_loop.h"
+#include "flow/search_state.h"
+#include "flow/title.h"
+
+namespace {
+
+// A fresh run: nothing searched yet, no file open, the trap not yet armed.
+void reset_flow() {
+    close_list_file();
+    reset_error_trap();
+    subject.clear();
+    current_list_file_name.clear();
+    page_line_counter = 0;
+}
+
+EndKind run_until_end() {
+    try {
+        install_error_trap();
+        run_step(0, Step::title, show_title_screen);
+        run_prompt_loop();
+    } catch (const ProgramEnd& end) {
+        return end.kind;
+    } catch (const Failure& failure) {
+        // Every step runs under the trap, so this is a last resort.
+        try {
+            fatal_report(failure);
+        } catch (const ProgramEnd& end) {
+            return end.kind;
+        }
+    }
+}
+
+}  // namespace
+
+int run_kestrel() {
+    reset_flow();
+    end_program(run_until_end());
+    return 0;
+}
