@@ -3,6 +3,7 @@
 // for the waits, and captured standard output.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -94,3 +95,11 @@ void expect_end(EndKind kind, Body body) {
         EXPECT_EQ(end.kind, kind);
     }
 }
+
+// Names parameterised cases by their "name" field, for the test listing.
+inline constexpr auto case_name = [](const auto& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+};

@@ -129,12 +129,6 @@ TEST_P(Entry, KeysGiveEntryCursorAndEcho) {
     EXPECT_EQ(screen.shape, CursorShape::hidden);
 }
 
-INSTANTIATE_TEST_SUITE_P(LineEntry, Entry, ::testing::ValuesIn(entry_cases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(LineEntry, Entry, ::testing::ValuesIn(entry_cases), case_name);
 
 }  // namespace

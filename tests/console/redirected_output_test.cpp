@@ -49,13 +49,7 @@ TEST_P(RedirectedOutput, ExactBytesAndAnUntouchedScreen) {
     EXPECT_EQ(screen.bells, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Console, RedirectedOutput, ::testing::ValuesIn(output_cases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Console, RedirectedOutput, ::testing::ValuesIn(output_cases), case_name);
 
 TEST_F(ConsoleTest, RedirectedOutputLeavesScreenOperationsAndTheEchoOnTheScreen) {
     output_redirected = true;

@@ -67,13 +67,7 @@ TEST_P(Placement, CursorAndCells) {
             << "row " << spot.row << " col " << spot.col;
 }
 
-INSTANTIATE_TEST_SUITE_P(Screen, Placement, ::testing::ValuesIn(placement_cases),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Screen, Placement, ::testing::ValuesIn(placement_cases), case_name);
 
 struct ControlCase {
     std::uint8_t byte;
@@ -103,7 +97,9 @@ TEST_P(ControlByte, MovesOrWrites) {
     put_text(Bytes(1, static_cast<char>(c.byte)));
     EXPECT_EQ(screen.row, c.end_row);
     EXPECT_EQ(screen.col, c.end_col);
-    EXPECT_EQ(screen.cells[c.row - 1][c.col - 1].code == c.byte, c.glyph);
+    if (c.col <= screen_cols) {
+        EXPECT_EQ(screen.cells[c.row - 1][c.col - 1].code == c.byte, c.glyph);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screen, ControlByte, ::testing::ValuesIn(control_cases));
