@@ -120,6 +120,7 @@ const FatalCase permission_cases[] = {
      {banner("SUBS.1"), banner("SUBS.2"), "", report("Permission denied", "0003:0038"), "", final_prompt},
      [](const TempDir& d) {
          EXPECT_EQ(fs::status(d.file("SUBS.3")).permissions(), fs::perms::none);
+         chmod(d.file("SUBS.3").c_str(), 0600);  // so that an ordinary owner can look
          EXPECT_EQ(d.read("SUBS.3"), one_sub);
          EXPECT_FALSE(d.exists("SUBS.4"));
      }},
@@ -133,7 +134,10 @@ const FatalCase permission_cases[] = {
      },
      {keys(" "), keys("falcon\r")},
      {banner("SUBS.1"), "", report("Permission denied", "0002:0038"), "", final_prompt},
-     [](const TempDir& d) { EXPECT_EQ(d.read("SUBS.2"), one_sub); }},
+     [](const TempDir& d) {
+         chmod(d.file("SUBS.2").c_str(), 0600);
+         EXPECT_EQ(d.read("SUBS.2"), one_sub);
+     }},
     {"MissingSubs1InAnUnwritableDirectory",
      [](const TempDir& d) { chmod(d.path.c_str(), 0555); },
      {keys(" "), keys("falcon\r")},
