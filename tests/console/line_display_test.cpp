@@ -78,7 +78,7 @@ TEST_F(ConsoleTest, AFullRowOn24ScrollsWhenTheCursorGoesOn) {
     move_cursor(24, 1);
     key_script = {chars(Bytes(80, 'a')), {Home}, {scan_key(82), char_key('X')}, {scan_key(79)},
                   {Enter}};
-    EXPECT_EQ(read_line(""), "X" + Bytes(80, 'a'));
+    EXPECT_EQ(read_line(""), Bytes("X").append(80, 'a'));
     EXPECT_EQ(at_row(1), 24);  // the row filled: the cursor's cell scrolled up to row 24
     EXPECT_EQ(at_col(1), 1);
     EXPECT_EQ(row_text(23, waits[1]), Bytes(80, 'a'));
