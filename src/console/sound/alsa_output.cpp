@@ -1,6 +1,8 @@
 #include "console/sound/alsa_output.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,7 +61,28 @@ bool load_alsa() {
     return true;
 }
 
+// The sound server's client library, which the ALSA plugin brings in, writes
+// its own complaints (an unwritable home, no server) straight to standard
+// error, over the program's screen. Standard error is shut while the device
+// opens and closes; the program itself never writes there.
+struct QuietStandardError {
+    int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    QuietStandardError() {
+        int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null >= 0) {
+            dup2(null, STDERR_FILENO);
+            close(null);
+        }
+    }
+    ~QuietStandardError() {
+        if (saved < 0) return;
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+};
+
 void close_pcm() {
+    QuietStandardError quiet;
     alsa.pcm_close(pcm);
     pcm = nullptr;
     // The parsed configuration is cached program-wide; give it back with the
@@ -70,6 +93,7 @@ void close_pcm() {
 }  // namespace
 
 bool open_alsa_output(unsigned rate) {
+    QuietStandardError quiet;
     if (!load_alsa()) return false;
     if (alsa.pcm_open(&pcm, "default", stream_playback, 0) < 0) {
         pcm = nullptr;

@@ -161,8 +161,9 @@ TEST_F(SilentPlayer, StopCutsTheTuneOff) {
 
 TEST_F(SilentPlayer, RestartsAfterStoppingByItself) {
     play_tone(1000, 0.1f);  // 3 ticks
-    // Let it run out; two more calls start it again without waiting.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Give it time to run out (should it still run, the calls below queue
+    // behind its few ticks and the bound holds all the same).
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     play_tone(1000, 3);
     Clock::time_point start = Clock::now();
     play_tone(1000, 3);
