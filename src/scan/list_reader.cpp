@@ -1,5 +1,6 @@
 #include "scan/list_reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "console/failure.h"
@@ -9,39 +10,38 @@ namespace {
 
 constexpr std::uint8_t nul = 0, lf = 10, cr = 13, ctrl_z = 26;
 
+// Reads go to addresses aligned to this: the system copies much faster so.
+constexpr std::size_t read_alignment = 4096;
+
 // Room for a block read behind the longest line that can be carried over.
-constexpr std::size_t buffer_size = list_block_size + 2 * (longest_subs_line + 2);
+constexpr std::size_t buffer_size = list_block_size + 2 * (longest_subs_line + 2) + read_alignment;
+// Behind the bytes read, room for the quick searches to read past their end.
+constexpr std::size_t slack = quick_search_overread;
 
 }  // namespace
 
 void open_list_reader(ListReader& reader, ListSource& source) {
     reader = ListReader{};
     reader.source = &source;
-    reader.buf.resize(buffer_size);
-}
-
-void refresh_special(ListReader& r) {
-    // The line reader may have read past it.
-    if (r.special < r.pos) r.special = find_nul_or_ctrl_z(r.buf.data(), r.pos, r.end);
+    reader.buf.resize(buffer_size + slack);
 }
 
 bool fill_list_buffer(ListReader& r, std::size_t want) {
     while (!r.physical_end && r.end - r.pos < want) {
-        refresh_special(r);
-        if (r.buf.size() - r.end < list_block_size) {
-            // Only the unread tail is kept: at most about one line.
-            std::memmove(r.buf.data(), r.buf.data() + r.pos, r.end - r.pos);
-            r.end -= r.pos;
-            r.special -= r.pos;
-            r.checked_end = r.checked_end > r.pos ? r.checked_end - r.pos : 0;
-            r.pos = 0;
+        if (buffer_size - r.end < list_block_size) {
+            // Only the unread tail is kept: at most about one line, moved so
+            // that it ends on an aligned address.
+            std::size_t tail = r.end - r.pos;
+            auto address = reinterpret_cast<std::uintptr_t>(r.buf.data());
+            std::size_t front = (read_alignment - (address + tail) % read_alignment) % read_alignment;
+            std::memmove(r.buf.data() + front, r.buf.data() + r.pos, tail);
+            r.checked_end = r.checked_end > r.pos ? r.checked_end - r.pos + front : front;
+            r.pos = front;
+            r.end = front + tail;
         }
-        std::size_t old_end = r.end;
-        std::size_t got = r.source->read(r.buf.data() + r.end, r.buf.size() - r.end);
+        std::size_t got = r.source->read(r.buf.data() + r.end, std::min(list_block_size, buffer_size - r.end));
         if (got == 0) r.physical_end = true;
         r.end += got;
-        // Only the new bytes need looking at.
-        if (r.special == old_end) r.special = find_nul_or_ctrl_z(r.buf.data(), old_end, r.end);
     }
     return r.pos < r.end;
 }

@@ -17,11 +17,9 @@ struct ListReader {
     std::vector<std::uint8_t> buf;  // the unread bytes are [pos, end)
     std::size_t pos = 0;
     std::size_t end = 0;
-    // [pos, checked_end) holds whole lines the quick search may take (no NUL,
-    // no Ctrl-Z, every line end a plain CR or CR LF, no line too long).
+    // [pos, checked_end) holds whole lines, none too long, each ended by a CR
+    // that certainly ends it: where the quick search may look.
     std::size_t checked_end = 0;
-    // First NUL or Ctrl-Z at or after pos in the buffer, or end.
-    std::size_t special = 0;
     bool physical_end = false;  // the source has returned 0
     bool ctrl_z = false;        // a Ctrl-Z was met: nothing more is read
 };
@@ -31,9 +29,6 @@ void open_list_reader(ListReader& reader, ListSource& source);
 // Reads until at least want unread bytes are buffered or the source ends.
 // Returns whether any unread byte is buffered.
 bool fill_list_buffer(ListReader& reader, std::size_t want);
-
-// Brings special up to date after the line reader moved on.
-void refresh_special(ListReader& reader);
 
 bool list_at_end(ListReader& reader);
 SubsLine read_list_line(ListReader& reader);

@@ -1,5 +1,6 @@
 #include "scan/quick_search.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -21,9 +22,16 @@ std::size_t find_nul_or_ctrl_z_plain(const std::uint8_t* buf, std::size_t from, 
     return eof ? static_cast<const std::uint8_t*>(eof) - buf : stop;
 }
 
-std::size_t find_byte_pair_plain(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {
+std::size_t find_pair_or_special_plain(const std::uint8_t* buf, std::size_t from, std::size_t to,
+                                       const BytePair& pair) {
     for (std::size_t i = from; i < to; ++i)
-        if (pair_at(buf + i, pair)) return i;
+        if (pair_at(buf + i, pair) || nul_or_ctrl_z(buf[i])) return i;
+    return to;
+}
+
+std::size_t find_cr_or_special_plain(const std::uint8_t* buf, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+        if (buf[i] == 13 || nul_or_ctrl_z(buf[i])) return i;
     return to;
 }
 
@@ -50,35 +58,62 @@ __attribute__((target("avx2"))) std::size_t find_nul_or_ctrl_z_avx2(const std::u
     return to;
 }
 
-struct PairVectors {
-    __m256i first, first_case, last, last_case;
-};
-
-// Marks each i of the 32 from i0 where both bytes of the pair stand.
-__attribute__((target("avx2"))) inline __m256i pair_hits(const std::uint8_t* buf, std::size_t i0, std::size_t gap,
-                                                         const PairVectors& v) {
-    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + i0));
-    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + i0 + gap));
-    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, v.first_case), v.first),
-                            _mm256_cmpeq_epi8(_mm256_or_si256(b, v.last_case), v.last));
+// A byte's low four bits index a table that gives the byte back only for the
+// bytes sought (and 0 for any byte from 128 on, which is never sought); the
+// other entries hold 0xF0 and up, which no byte below 128 equals.
+__attribute__((target("avx2"))) inline __m256i marked_bytes(__m256i table, __m256i bytes) {
+    return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
-__attribute__((target("avx2"))) std::size_t find_byte_pair_avx2(const std::uint8_t* buf, std::size_t from,
-                                                                std::size_t to, const BytePair& pair) {
+__attribute__((target("avx2"))) __m256i nibble_table(bool with_cr) {
+    const char cr = with_cr ? 13 : -3;
+    return _mm256_setr_epi8(0, -15, -14, -13, -12, -11, -10, -9, -8, -7, 26, -5, -4, cr, -2, -1,  //
+                            0, -15, -14, -13, -12, -11, -10, -9, -8, -7, 26, -5, -4, cr, -2, -1);
+}
+
+__attribute__((target("avx2"))) std::size_t find_cr_or_special_avx2(const std::uint8_t* buf, std::size_t from,
+                                                                    std::size_t to) {
+    const __m256i table = nibble_table(true);
+    for (std::size_t i = from; i < to; i += 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + i));
+        if (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(marked_bytes(table, v))))
+            return std::min(i + __builtin_ctz(mask), to);
+    }
+    return to;
+}
+
+struct PairVectors {
+    __m256i first, first_case, last, last_case, special_table;
+};
+
+// Marks each of the 32 bytes from i0 where both bytes of the pair stand, or
+// which is a NUL or Ctrl-Z.
+__attribute__((target("avx2"))) inline __m256i pair_or_special_hits(const std::uint8_t* buf, std::size_t i0,
+                                                                    std::size_t gap, const PairVectors& v) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + i0));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + i0 + gap));
+    __m256i pair = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, v.first_case), v.first),
+                                    _mm256_cmpeq_epi8(_mm256_or_si256(b, v.last_case), v.last));
+    return _mm256_or_si256(pair, marked_bytes(v.special_table, a));
+}
+
+__attribute__((target("avx2"))) std::size_t find_pair_or_special_avx2(const std::uint8_t* buf, std::size_t from,
+                                                                      std::size_t to, const BytePair& pair) {
+    const __m256i table = nibble_table(false);
     const PairVectors v{_mm256_set1_epi8(static_cast<char>(pair.first)),
                         _mm256_set1_epi8(static_cast<char>(pair.first_case)),
                         _mm256_set1_epi8(static_cast<char>(pair.last)),
-                        _mm256_set1_epi8(static_cast<char>(pair.last_case))};
+                        _mm256_set1_epi8(static_cast<char>(pair.last_case)), table};
     std::size_t i = from;
     for (; i + 64 <= to; i += 64) {
-        __m256i h0 = pair_hits(buf, i, pair.gap, v), h1 = pair_hits(buf, i + 32, pair.gap, v);
+        __m256i h0 = pair_or_special_hits(buf, i, pair.gap, v), h1 = pair_or_special_hits(buf, i + 32, pair.gap, v);
         __m256i any = _mm256_or_si256(h0, h1);
         if (_mm256_testz_si256(any, any)) continue;
         std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(h0)) |
                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(h1))) << 32;
         return i + __builtin_ctzll(mask);
     }
-    return find_byte_pair_plain(buf, i, to, pair);
+    return find_pair_or_special_plain(buf, i, to, pair);
 }
 
 #endif
@@ -102,9 +137,16 @@ std::size_t find_nul_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::s
     return find_nul_or_ctrl_z_plain(buf, from, to);
 }
 
-std::size_t find_byte_pair(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {
+std::size_t find_pair_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {
 #if defined(__x86_64__)
-    if (have_avx2()) return find_byte_pair_avx2(buf, from, to, pair);
+    if (have_avx2()) return find_pair_or_special_avx2(buf, from, to, pair);
 #endif
-    return find_byte_pair_plain(buf, from, to, pair);
+    return find_pair_or_special_plain(buf, from, to, pair);
+}
+
+std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to) {
+#if defined(__x86_64__)
+    if (have_avx2()) return find_cr_or_special_avx2(buf, from, to);
+#endif
+    return find_cr_or_special_plain(buf, from, to);
 }

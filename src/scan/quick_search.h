@@ -1,5 +1,5 @@
 #pragma once
-// Quick searches over a buffer of list file bytes. Both return to when
+// Quick searches over a buffer of list file bytes. Each returns to when
 // nothing is found.
 #include <cstddef>
 #include <cstdint>
@@ -18,5 +18,13 @@ struct BytePair {
 BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length);
 
 // The first i in [from, to) where the pair's first byte is at i and its last
-// at i + gap; bytes up to to - 1 + gap are read.
-std::size_t find_byte_pair(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair);
+// at i + gap, or where a NUL or Ctrl-Z is; bytes up to to - 1 + gap are read.
+// One pass does both, since the buffer is searched for both anyway.
+std::size_t find_pair_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair);
+
+// The first CR, NUL or Ctrl-Z in [from, to). Reads up to 31 bytes past to,
+// which the buffer must hold (their values do not matter).
+std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to);
+constexpr std::size_t quick_search_overread = 32;
+
+inline bool nul_or_ctrl_z(std::uint8_t b) { return b == 0 || b == 26; }

@@ -74,52 +74,87 @@ std::size_t before_long_line(const ListReader& r, std::size_t start, std::size_t
     return stop;
 }
 
-// Works out [pos, checked_end): the whole lines from pos that lie before the
-// first NUL or Ctrl-Z, end in a plain CR or CR LF whose LF is known, and are
-// none of them too long. Empty when the line at pos is none such.
+// Works out [pos, checked_end): the whole lines from pos whose line ends are
+// certain (a CR's LF in the buffer, or the file known to end behind it) and
+// none of which is too long. Empty when the line at pos is none such.
 void check_region(ListReader& r) {
     fill_list_buffer(r, longest_subs_line + 3);
-    refresh_special(r);
     r.checked_end = r.pos;
-    // A CR's LF must be in the buffer, or the file known to end behind it.
-    std::size_t limit = r.special;
-    if (limit == r.end && r.physical_end) ++limit;
+    std::size_t limit = r.physical_end ? r.end + 1 : r.end;
     if (limit < r.pos + 2) return;
     std::size_t k = last_sure_line_end(r.buf.data(), r.pos, limit - 2);
     if (k == none) return;
     r.checked_end = before_long_line(r, r.pos, after_line_end(r, k));
 }
 
-// Searches the checked region for a line the subject is reported from.
-bool find_in_region(ListReader& r, const Bytes& subject, const BytePair& pair, SubsLine& line) {
+// Where the line holding i begins, i being in the checked region: behind the
+// line end before it. A CR directly behind a LF may or may not end a line, so
+// when one comes first, the lines are walked from the last certain line end.
+std::size_t line_start_before(const ListReader& r, std::size_t i) {
+    const std::uint8_t* buf = r.buf.data();
+    if (i == r.pos) return i;
+    auto* p = static_cast<const std::uint8_t*>(memrchr(buf + r.pos, cr, i - r.pos));
+    if (!p) return r.pos;
+    std::size_t k = p - buf;
+    if (ends_line(buf, r.pos, k)) return after_line_end(r, k);
+    k = last_sure_line_end(buf, r.pos, k);
+    std::size_t start = k == none ? r.pos : after_line_end(r, k);
+    for (std::size_t e; (e = line_end_of(buf, start, start, i)) != none;) start = after_line_end(r, e);
+    return start;
+}
+
+enum class RegionResult { reported, done, plain_line };
+
+// Searches the checked region for a line the subject is reported from. A line
+// that holds a NUL or Ctrl-Z is left for the line reader (plain_line, pos at
+// its start).
+RegionResult find_in_region(ListReader& r, const Bytes& subject, const BytePair& pair, SubsLine& line) {
     const std::uint8_t* buf = r.buf.data();
     const std::size_t m = subject.size();
     const std::size_t stop = r.checked_end;
+    // Where the subject can still begin; the last m - 1 bytes are looked at for
+    // NUL and Ctrl-Z only.
+    const std::size_t pair_stop = stop - r.pos >= m ? stop - m + 1 : r.pos;
     std::size_t i = r.pos;
-    while (stop - i >= m) {
-        i = find_byte_pair(buf, i, stop - m + 1, pair);
-        if (i > stop - m) break;
+    for (;;) {
+        // Everything in [pos, i) is free of NUL and Ctrl-Z.
+        i = i < pair_stop ? find_pair_or_special(buf, i, pair_stop, pair) : i;
+        if (i >= pair_stop) i = find_nul_or_ctrl_z(buf, i, stop);
+        if (i == stop) break;
+        if (nul_or_ctrl_z(buf[i])) {
+            // Lines before it are done; the CR directly before a NUL may take a
+            // LF behind the NUL along, so that line goes to the reader too.
+            std::size_t k = i >= r.pos + 2 ? last_sure_line_end(buf, r.pos, i - 2) : none;
+            if (k != none) r.pos = after_line_end(r, k);
+            r.checked_end = r.pos;
+            return RegionResult::plain_line;
+        }
         if (!folded_equal(buf + i, subject)) {
             ++i;
             continue;
         }
-        // The line holding i begins behind the last line end before it. A CR
-        // directly behind a LF may or may not end a line, so from the last
-        // certain line end on, the lines are walked.
-        std::size_t k = i > r.pos ? last_sure_line_end(buf, r.pos, i - 1) : none;
-        std::size_t start = k == none ? r.pos : after_line_end(r, k);
-        for (std::size_t e; (e = line_end_of(buf, start, start, i)) != none;) start = after_line_end(r, e);
-        // The subject holds no CR, so the line goes on past it.
-        std::size_t finish = line_end_of(buf, start, i + m, stop);
+        std::size_t start = line_start_before(r, i);
+        // The subject holds no CR, so the line goes on past it; a NUL or
+        // Ctrl-Z in the rest of it leaves it to the line reader.
+        std::size_t finish = i + m;
+        for (;;) {
+            finish = find_cr_or_special(buf, finish, stop);
+            if (buf[finish] == cr && ends_line(buf, start, finish)) break;
+            if (buf[finish] != cr) {
+                r.pos = start;
+                return RegionResult::plain_line;
+            }
+            ++finish;
+        }
         i = r.pos = after_line_end(r, finish);
         // Without a description no position of the line can match.
         if (description_starts(buf + start, finish - start)) {
             line.assign(reinterpret_cast<const char*>(buf + start), finish - start);
-            return true;
+            return RegionResult::reported;
         }
     }
     r.pos = stop;
-    return false;
+    return RegionResult::done;
 }
 
 }  // namespace
@@ -131,8 +166,11 @@ bool next_reported_line(ListReader& r, const Bytes& subject, SubsLine& line) {
     while (!list_at_end(r)) {
         if (quick && r.checked_end <= r.pos) check_region(r);
         if (quick && r.checked_end > r.pos) {
-            if (find_in_region(r, subject, pair, line)) return true;
-            continue;
+            RegionResult result = find_in_region(r, subject, pair, line);
+            if (result == RegionResult::reported) return true;
+            if (result == RegionResult::done) continue;
+            r.checked_end = r.pos;
+            if (list_at_end(r)) return false;
         }
         line = read_list_line(r);
         if (line_reported(line, subject)) return true;

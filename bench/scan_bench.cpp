@@ -1,0 +1,82 @@
+// Runs the list scan alone over files, with standard output counted as
+// redirected so that the entry reports cost what the console makes them cost
+// and go nowhere, and with a key ready at every page pause.
+//
+//   scan_bench [--find-only] SUBJECT FILE...
+//
+// Prints the reports and page pauses seen to standard error. With
+// --find-only the reported lines are only found, not written: the cost of
+// the search without the console's.
+#include <cerrno>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "console/console_hooks.h"
+#include "console/failure.h"
+#include "console/keyboard.h"
+#include "flow/search_state.h"
+#include "scan/report_finder.h"
+#include "scan/scan.h"
+
+namespace {
+
+unsigned long long bytes_out = 0;
+unsigned long long pauses = 0;
+
+void count_text(const Bytes& bytes) { bytes_out += bytes.size(); }
+
+bool key_for_the_pause() {
+    ++pauses;
+    type_key(char_key(' '));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool find_only = argc > 1 && Bytes(argv[1]) == "--find-only";
+    if (find_only) --argc, ++argv;
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: scan_bench [--find-only] SUBJECT FILE...\n");
+        return 2;
+    }
+    unsigned long long found = 0;
+    output_redirected = true;
+    console_hooks.text_out = count_text;
+    console_hooks.wait_for_keys = key_for_the_pause;
+    const Bytes subject = argv[1];
+    float reports = 0;
+    for (int a = 2; a < argc; ++a) {
+        int fd = open(argv[a], O_RDONLY);
+        if (fd < 0) {
+            std::perror(argv[a]);
+            return 1;
+        }
+        ListSource source{[fd](std::uint8_t* buf, std::size_t size) -> std::size_t {
+            for (;;) {
+                ssize_t got = read(fd, buf, size);
+                if (got >= 0) return static_cast<std::size_t>(got);
+                if (errno != EINTR) raise_failure(57);
+            }
+        }};
+        try {
+            if (find_only) {
+                ListReader reader;
+                open_list_reader(reader, source);
+                SubsLine line;
+                while (next_reported_line(reader, subject, line)) ++found;
+            } else {
+                scan_list_file(source, subject, Bytes("Searching......") + argv[a]);
+            }
+        } catch (const Failure& f) {
+            std::fprintf(stderr, "%s: failure %d %.*s\n", argv[a], f.number, static_cast<int>(f.message.size()),
+                         f.message.data());
+        }
+        close(fd);
+    }
+    reports = find_only ? static_cast<float>(found) : static_cast<float>(pauses) * 7 + page_line_counter / 3;
+    std::fprintf(stderr, "%.0f reports, %llu page pauses, %llu bytes of output\n", reports, pauses, bytes_out);
+    return 0;
+}
