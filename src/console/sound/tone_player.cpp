@@ -35,7 +35,7 @@ void present_screen() {
 void sound_tick(bool& device, std::uint64_t tick, std::uint16_t divisor, std::uint64_t& phase) {
     if (device) {
         std::int16_t samples[sound_rate / 500];  // a tick is 82.4 samples at 48 kHz
-        std::size_t frames = tick_start_sample(tick + 1, sound_rate) - tick_start_sample(tick, sound_rate);
+        std::size_t frames = tick_samples(tick, sound_rate);
         render_square(samples, frames, divisor, phase, sound_rate);
         if (write_alsa_output(samples, frames)) return;
         close_alsa_output();
@@ -53,7 +53,7 @@ void play_out(bool device) {
     std::uint64_t phase = 0, tick = 0;
     while (pushed < alsa_buffer_frames() && !player_cut) {
         sound_tick(device, tick, 0, phase);
-        pushed += tick_start_sample(tick + 1, sound_rate) - tick_start_sample(tick, sound_rate);
+        pushed += tick_samples(tick, sound_rate);
         ++tick;
     }
     close_alsa_output();
@@ -92,7 +92,7 @@ void join_player() {
 void record(ScheduledTone tone) {
     if (instant_clock)
         queued_log.push_back({tone.divisor, tone.length_ticks, schedule.running ? schedule.tick : 0,
-                       next_start_tick(schedule)});
+                              next_start_tick(schedule)});
 }
 
 void play_on_instant_clock(std::int16_t frequency_hz, std::uint16_t length) {

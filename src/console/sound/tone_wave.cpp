@@ -14,6 +14,10 @@ std::uint64_t tick_start_sample(std::uint64_t tick, unsigned rate) {
     return tick * timer_cycles_per_tick * rate / timer_clock_hz;
 }
 
+std::size_t tick_samples(std::uint64_t tick, unsigned rate) {
+    return tick_start_sample(tick + 1, rate) - tick_start_sample(tick, rate);
+}
+
 void render_square(std::int16_t* out, std::size_t frames, std::uint16_t divisor,
                    std::uint64_t& phase, unsigned rate) {
     if (divisor == 0 || timer_clock_hz / divisor > highest_heard_hz) {

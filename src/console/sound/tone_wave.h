@@ -9,6 +9,7 @@ constexpr unsigned sound_rate = 48000;
 constexpr std::int16_t wave_amplitude = 8192;
 
 std::uint64_t tick_start_sample(std::uint64_t tick, unsigned rate);
+std::size_t tick_samples(std::uint64_t tick, unsigned rate);  // 82 or 83 at 48 kHz
 
 // Writes frames samples of the square wave of divisor (0: silence). phase
 // counts the timer cycles since the tone began, in units of 1/rate cycle, and
