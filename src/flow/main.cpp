@@ -1,3 +1,9 @@
+#include "console/terminal/terminal.h"
 #include "flow/entry.h"
 
-int main() { return run_kestrel(); }
+int main() {
+    open_terminal();
+    int rc = run_kestrel();
+    close_terminal();
+    return rc;
+}

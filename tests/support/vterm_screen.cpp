@@ -80,6 +80,12 @@ VtermScreen::VtermScreen(int rows, int cols) : rows_(rows), cols_(cols) {
 
 VtermScreen::~VtermScreen() { vterm_free(vt_); }
 
+void VtermScreen::resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+}
+
 void VtermScreen::feed(const std::string& bytes) {
     if (!bytes.empty()) vterm_input_write(vt_, bytes.data(), bytes.size());
     vterm_screen_flush_damage(screen_);

@@ -18,6 +18,9 @@ public:
     int rows() const { return rows_; }
     int cols() const { return cols_; }
 
+    // A new size, as when the user resizes the window.
+    void resize(int rows, int cols);
+
     // Bytes as the terminal receives them (UTF-8 mode).
     void feed(const std::string& bytes);
     // What the terminal would answer (replies to queries), taken away.

@@ -161,13 +161,20 @@ void render_frame(const ScreenState& s, Bytes& out) {
     }
 }
 
-void render_end(const ScreenState& s, Bytes& out) {
-    render_frame(s, out);
+void append_end_sequence(const ScreenState& s, Bytes& out) {
     int row = std::min(s.row, visible_rows());
     int col = std::min({s.col, screen_cols, visible_cols()});
-    move_to(out, row, col);
-    out += "\x1b[0m";
+    out += "\x1b[";
+    append_number(out, row);
+    out += ';';
+    append_number(out, col);
+    out += "H\x1b[0m";
     out += look.linux_console ? "\x1b[?0c" : "\x1b[0 q";
     out += "\x1b[?25h";
+}
+
+void render_end(const ScreenState& s, Bytes& out) {
+    render_frame(s, out);
+    append_end_sequence(s, out);
     forget_shown();
 }

@@ -33,6 +33,9 @@ void forget_shown();
 // Appends what brings the terminal from `shown` to s; nothing when they agree.
 void render_frame(const ScreenState& s, Bytes& out);
 
-// Appends the program's last words to the terminal: the cursor at the model's
-// cursor, visible in the terminal's own shape, colours back to the default.
+// The cursor at the model's cursor (absolute), visible in the terminal's own
+// shape, colours back to the default: what every end sends last.
+void append_end_sequence(const ScreenState& s, Bytes& out);
+
+// A last frame, then the end sequence.
 void render_end(const ScreenState& s, Bytes& out);

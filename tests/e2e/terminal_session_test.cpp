@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <termios.h>
+
+#include "support/pty_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const char* const title_prompt = "Hit almost any key to continue";
+const char* const subject_prompt = "What SUBJECT do you wish to search for";
+
+bool file_holds(const TempDir& dir, const std::string& name, const std::string& text) {
+    return dir.exists(name) && dir.read(name).find(text) != std::string::npos;
+}
+
+PtyOptions in_dir(const TempDir& dir) {
+    PtyOptions opt;
+    opt.cwd = dir.path;
+    return opt;
+}
+
+TEST(TerminalSession, RunsInRawModeAndGivesTheTerminalBack) {
+    TempDir dir;
+    PtyRun run(in_dir(dir));
+    ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen().text();
+    EXPECT_TRUE(run.screen().shows("K  E  S  T  R  E  L"));
+
+    termios raw = run.current_termios();
+    EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
+    EXPECT_FALSE(raw.c_iflag & (IXON | ICRNL));
+    EXPECT_FALSE(raw.c_oflag & OPOST);
+
+    run.send("x");
+    ASSERT_TRUE(run.wait_for_text(subject_prompt)) << run.screen().text();
+    EXPECT_TRUE(run.screen().cursor_visible()) << "line entry shows the cursor";
+    run.send("\r");
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.termios_difference(), "");
+    EXPECT_TRUE(run.screen().cursor_visible());
+    EXPECT_EQ(run.screen().lines_scrolled_off(), 0);
+    EXPECT_FALSE(run.screen().alternate_screen_used());
+}
+
+// The terminal is given back, then the program dies by the signal.
+TEST(TerminalSession, EndingSignalsRestoreTheTerminal) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+        TempDir dir;
+        PtyRun run(in_dir(dir));
+        ASSERT_TRUE(run.wait_for_text(title_prompt));
+        run.send("x");
+        ASSERT_TRUE(run.wait_for_text(subject_prompt));
+        run.send_signal(sig);
+        ASSERT_TRUE(run.wait_for_exit());
+        EXPECT_EQ(run.exit_signal(), sig);
+        EXPECT_EQ(run.termios_difference(), "") << "signal " << sig;
+        EXPECT_TRUE(run.screen().cursor_visible()) << "signal " << sig;
+        EXPECT_TRUE(run.screen().shows(subject_prompt)) << "the last screen stays";
+    }
+}
+
+TEST(TerminalSession, SigintIsCtrlBreak) {
+    TempDir dir;
+    PtyRun run(in_dir(dir));
+    ASSERT_TRUE(run.wait_for_text(title_prompt));
+    run.send("x");
+    ASSERT_TRUE(run.wait_for_text(subject_prompt));
+    run.send("ab");
+    run.send_signal(SIGINT);
+    ASSERT_TRUE(run.wait_for_text("*Break*")) << run.screen().text();
+    run.send("z");
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.termios_difference(), "");
+}
+
+TEST(TerminalSession, StandInChordAndKittyPauseAreCtrlBreak) {
+    for (const char* chord : {"\x1b[3;3~", "\x1b[57362;5u"}) {
+        TempDir dir;
+        PtyRun run(in_dir(dir));
+        ASSERT_TRUE(run.wait_for_text(title_prompt));
+        run.send("x");
+        ASSERT_TRUE(run.wait_for_text(subject_prompt));
+        run.send(chord);
+        ASSERT_TRUE(run.wait_for_text("*Break*")) << run.screen().text();
+        run.send("z");
+        ASSERT_TRUE(run.wait_for_exit());
+        EXPECT_EQ(run.exit_code(), 0);
+    }
+}
+
+TEST(TerminalSession, KeysTypedBeforeTheTitleAreKept) {
+    TempDir dir;
+    PtyRun run(in_dir(dir));
+    // Typed while the program starts: the title's wait throws one key away
+    // and ends on the other.
+    run.send("ab");
+    ASSERT_TRUE(run.wait_for_text(subject_prompt)) << run.screen().text();
+    run.send("\x1b");  // a lone Esc, then Enter: an empty entry ends the program
+    run.pump_for(200);
+    run.send("\r");
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+}
+
+TEST(TerminalSession, StopAndContinueFromOutside) {
+    TempDir dir;
+    PtyRun run(in_dir(dir));
+    ASSERT_TRUE(run.wait_for_text(title_prompt));
+    run.send("x");
+    ASSERT_TRUE(run.wait_for_text(subject_prompt));
+    run.send_signal(SIGTSTP);
+    ASSERT_TRUE(run.wait_until([&] { return run.termios_difference().empty(); })) << "given back while stopped";
+    // Something else draws on the terminal meanwhile; the return redraws.
+    run.screen().feed("\x1b[1;1Hshell output here");
+    run.send_signal(SIGCONT);
+    ASSERT_TRUE(run.wait_until([&] { return !(run.current_termios().c_lflag & ICANON); }));
+    ASSERT_TRUE(run.wait_until([&] { return !run.screen().shows("shell output here"); }))
+        << run.screen().text();
+    run.send("\r");
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.termios_difference(), "");
+}
+
+TEST(TerminalSession, ResizeRedrawsClipped) {
+    TempDir dir;
+    PtyRun run(in_dir(dir));
+    ASSERT_TRUE(run.wait_for_text(title_prompt));
+    run.resize(20, 60);
+    run.screen().feed("\x1b[H\x1b[2J");  // as if the terminal lost its contents
+    int scrolled = run.screen().lines_scrolled_off();  // the emulator's own, on shrinking
+    ASSERT_TRUE(run.wait_for_text("K  E  S  T  R  E  L")) << run.screen().text();
+    EXPECT_EQ(run.screen().lines_scrolled_off(), scrolled) << "nothing wrapped or scrolled";
+    run.send("x");
+    ASSERT_TRUE(run.wait_for_text("What SUBJECT do you wish to search for (Enter"));
+    run.send("\r");
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+}
+
+TEST(TerminalSession, RedirectedInputStillDrawsOnTheTerminal) {
+    TempDir dir;
+    dir.write("keys", "xy\r");  // the title takes two keys (one thrown away), Enter quits
+    PtyOptions opt = in_dir(dir);
+    opt.stdin_file = dir.file("keys");
+    PtyRun run(opt);
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.termios_difference(), "");
+    EXPECT_TRUE(run.screen().shows("Thanks for using KESTREL!")) << run.screen().text();
+}
+
+TEST(TerminalSession, RedirectedOutputGoesToTheFile) {
+    TempDir dir;
+    PtyOptions opt = in_dir(dir);
+    opt.stdout_file = dir.file("out");
+    PtyRun run(opt);
+    // Program text is written out when the program waits: the title's key wait.
+    ASSERT_TRUE(run.wait_until([&] { return file_holds(dir, "out", title_prompt); }));
+    run.send("x");
+    ASSERT_TRUE(run.wait_until([&] { return file_holds(dir, "out", subject_prompt); }))
+        << dir.read("out");
+    run.send("\r");
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.termios_difference(), "");
+}
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "support/pty_run.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+long now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"};
+    const char* home = std::getenv("HOME");
+    env.push_back(std::string("HOME=") + (home ? home : "/"));
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    for (const std::string& entry : extra) {
+        std::string name = entry.substr(0, entry.find('='));
+        std::erase_if(env, [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
+        if (entry.find('=') != std::string::npos) env.push_back(entry);
+    }
+    return env;
+}
+
+void redirect(const std::string& file, int fd, int flags) {
+    if (file.empty()) return;
+    int f = open(file.c_str(), flags, 0644);
+    if (f < 0) _exit(126);
+    dup2(f, fd);
+    close(f);
+}
+
+}  // namespace
+
+PtyRun::PtyRun(const PtyOptions& options) : screen_(options.rows, options.cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(options.rows);
+    ws.ws_col = static_cast<unsigned short>(options.cols);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    tcgetattr(slave_, &before_);
+
+    std::vector<std::string> args = {options.program};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<std::string> env = child_environment(options.env);
+    std::vector<char*> argv, envp;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        for (int fd = 0; fd <= 2; ++fd) dup2(slave_, fd);
+        redirect(options.stdin_file, 0, O_RDONLY);
+        redirect(options.stdout_file, 1, O_WRONLY | O_CREAT | O_TRUNC);
+        redirect(options.stderr_file, 2, O_WRONLY | O_CREAT | O_TRUNC);
+        // Signals as a shell would leave them for a new program.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP, SIGTERM})
+            signal(sig, SIG_DFL);
+        if (chdir(options.cwd.c_str()) != 0) _exit(125);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+}
+
+PtyRun::~PtyRun() {
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, SIGKILL);
+        reap(true);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+}
+
+void PtyRun::send(const std::string& bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        ssize_t n = write(master_, bytes.data() + at, bytes.size() - at);
+        if (n > 0) at += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR && errno != EAGAIN) return;
+        else pump(5);
+    }
+}
+
+void PtyRun::send_signal(int sig) {
+    if (pid_ > 0 && !ended_) kill(pid_, sig);
+}
+
+void PtyRun::resize(int rows, int cols) {
+    winsize ws{};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    screen_.resize(rows, cols);
+    ioctl(master_, TIOCSWINSZ, &ws);  // the kernel sends SIGWINCH
+}
+
+// Reads what is there (waiting up to wait_ms for the first byte). False when
+// nothing came.
+bool PtyRun::pump(int wait_ms) {
+    pollfd pfd{master_, POLLIN, 0};
+    if (poll(&pfd, 1, wait_ms) <= 0 || !(pfd.revents & POLLIN)) return false;
+    char buf[8192];
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    std::string bytes(buf, static_cast<std::size_t>(n));
+    output_ += bytes;
+    screen_.feed(bytes);
+    std::string replies = screen_.take_replies();
+    if (!replies.empty()) send(replies);
+    return true;
+}
+
+void PtyRun::reap(bool block) {
+    if (pid_ <= 0 || ended_) return;
+    int status;
+    pid_t r = waitpid(pid_, &status, block ? 0 : WNOHANG);
+    if (r == pid_) {
+        ended_ = true;
+        status_ = status;
+    }
+}
+
+bool PtyRun::running() {
+    reap(false);
+    return pid_ > 0 && !ended_;
+}
+
+bool PtyRun::wait_until(const std::function<bool()>& done, int timeout_ms) {
+    long deadline = now_ms() + timeout_ms;
+    for (;;) {
+        while (pump(0)) {
+        }
+        if (done()) return true;
+        long left = deadline - now_ms();
+        if (left <= 0) return false;
+        pump(static_cast<int>(left < 20 ? left : 20));
+    }
+}
+
+bool PtyRun::wait_for_text(const std::string& utf8, int timeout_ms) {
+    return wait_until([&] { return screen_.shows(utf8); }, timeout_ms);
+}
+
+bool PtyRun::wait_for_exit(int timeout_ms) {
+    bool ok = wait_until([&] { return !running(); }, timeout_ms);
+    while (pump(0)) {
+    }
+    return ok;
+}
+
+void PtyRun::pump_for(int ms) {
+    wait_until([] { return false; }, ms);
+}
+
+int PtyRun::exit_code() const { return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+int PtyRun::exit_signal() const { return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+
+termios PtyRun::current_termios() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now;
+}
+
+std::string PtyRun::termios_difference() const {
+    termios now = current_termios();
+    std::ostringstream out;
+    auto flags = [&](const char* name, tcflag_t a, tcflag_t b) {
+        if (a != b) out << name << " " << std::hex << a << " -> " << b << std::dec << "\n";
+    };
+    flags("c_iflag", before_.c_iflag, now.c_iflag);
+    flags("c_oflag", before_.c_oflag, now.c_oflag);
+    flags("c_cflag", before_.c_cflag, now.c_cflag);
+    flags("c_lflag", before_.c_lflag, now.c_lflag);
+    for (int i = 0; i < NCCS; ++i)
+        if (before_.c_cc[i] != now.c_cc[i])
+            out << "c_cc[" << i << "] " << int{before_.c_cc[i]} << " -> " << int{now.c_cc[i]} << "\n";
+    return out.str();
+}
