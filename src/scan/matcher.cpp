@@ -6,13 +6,6 @@ const std::uint8_t* bytes_of(const Bytes& s) { return reinterpret_cast<const std
 
 }  // namespace
 
-bool folded_equal(const std::uint8_t* s, const Bytes& subject) {
-    const std::uint8_t* t = bytes_of(subject);
-    for (std::size_t k = 0; k < subject.size(); ++k)
-        if (fold_byte(s[k]) != fold_byte(t[k])) return false;
-    return true;
-}
-
 bool description_starts(const std::uint8_t* line, std::size_t length) {
     return length >= desc_field.first_column && line[desc_field.first_column - 1] > 32;
 }

@@ -3,6 +3,7 @@
 // and through the real report and page test the same output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -175,10 +176,13 @@ WholeScan run_whole(float counter, bool redirected, Scan scan) {
     return out;
 }
 
-void expect_same_whole_scan(const std::string& bytes, const std::string& subject, float counter) {
+// Returns the redirected reference run.
+WholeScan expect_same_whole_scan(const std::string& bytes, const std::string& subject, float counter) {
     const Bytes banner = "Searching......SUBS.3";
+    WholeScan first{};
     for (bool redirected : {true, false}) {
         WholeScan expected = run_whole(counter, redirected, [&] { reference_scan(bytes, subject, banner); });
+        if (redirected) first = expected;
         WholeScan got = run_whole(counter, redirected, [&] {
             MemoryFile file{bytes};
             ListSource source = memory_source(file);
@@ -189,10 +193,10 @@ void expect_same_whole_scan(const std::string& bytes, const std::string& subject
         EXPECT_EQ(got.pauses, expected.pauses);
         EXPECT_EQ(got.screen_after.row, expected.screen_after.row);
         EXPECT_EQ(got.screen_after.col, expected.screen_after.col);
-        for (int r = 0; r < screen_rows; ++r)
-            for (int c = 0; c < screen_cols; ++c)
-                ASSERT_EQ(got.screen_after.cells[r][c], expected.screen_after.cells[r][c]) << r << "," << c;
+        const Cell* got_cells = &got.screen_after.cells[0][0];
+        EXPECT_TRUE(std::equal(got_cells, got_cells + screen_rows * screen_cols, &expected.screen_after.cells[0][0]));
     }
+    return first;
 }
 
 TEST(ScanDifferential, WholeScanWithPagePauses) {
@@ -200,7 +204,9 @@ TEST(ScanDifferential, WholeScanWithPagePauses) {
     std::string many;
     for (int k = 0; k < 40; ++k) many += sub_line("Golf " + std::to_string(k)) + "\r\n" + sub_line("none\r\n");
     for (float counter : {0.0f, 9.0f, 18.0f, 21.0f}) {
-        expect_same_whole_scan(many, "golf", counter);
+        WholeScan reference = expect_same_whole_scan(many, "golf", counter);
+        EXPECT_GE(reference.pauses, 5);
+        EXPECT_NE(reference.text.find("Desc: Golf 39"), Bytes::npos);
         expect_same_whole_scan(random_file(rng, 20000), "golf", counter);
         expect_same_whole_scan("", "golf", counter);
         expect_same_whole_scan("\r\n\r\nx\r\n" + many, "x", counter);
