@@ -15,6 +15,13 @@ bool file_holds(const TempDir& dir, const std::string& name, const std::string& 
     return dir.exists(name) && dir.read(name).find(text) != std::string::npos;
 }
 
+// Past the title (its key wait has begun once its prompt shows) to line entry.
+bool reach_subject_prompt(PtyRun& run) {
+    if (!run.wait_for_text(title_prompt)) return false;
+    run.send("x");
+    return run.wait_for_text(subject_prompt);
+}
+
 PtyOptions in_dir(const TempDir& dir) {
     PtyOptions opt;
     opt.cwd = dir.path;
@@ -49,9 +56,7 @@ TEST(TerminalSession, EndingSignalsRestoreTheTerminal) {
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
         TempDir dir;
         PtyRun run(in_dir(dir));
-        ASSERT_TRUE(run.wait_for_text(title_prompt));
-        run.send("x");
-        ASSERT_TRUE(run.wait_for_text(subject_prompt));
+        ASSERT_TRUE(reach_subject_prompt(run));
         run.send_signal(sig);
         ASSERT_TRUE(run.wait_for_exit());
         EXPECT_EQ(run.exit_signal(), sig);
@@ -64,9 +69,7 @@ TEST(TerminalSession, EndingSignalsRestoreTheTerminal) {
 TEST(TerminalSession, SigintIsCtrlBreak) {
     TempDir dir;
     PtyRun run(in_dir(dir));
-    ASSERT_TRUE(run.wait_for_text(title_prompt));
-    run.send("x");
-    ASSERT_TRUE(run.wait_for_text(subject_prompt));
+    ASSERT_TRUE(reach_subject_prompt(run));
     run.send("ab");
     run.send_signal(SIGINT);
     ASSERT_TRUE(run.wait_for_text("*Break*")) << run.screen().text();
@@ -80,9 +83,7 @@ TEST(TerminalSession, StandInChordAndKittyPauseAreCtrlBreak) {
     for (const char* chord : {"\x1b[3;3~", "\x1b[57362;5u"}) {
         TempDir dir;
         PtyRun run(in_dir(dir));
-        ASSERT_TRUE(run.wait_for_text(title_prompt));
-        run.send("x");
-        ASSERT_TRUE(run.wait_for_text(subject_prompt));
+        ASSERT_TRUE(reach_subject_prompt(run));
         run.send(chord);
         ASSERT_TRUE(run.wait_for_text("*Break*")) << run.screen().text();
         run.send("z");
@@ -108,9 +109,7 @@ TEST(TerminalSession, KeysTypedBeforeTheTitleAreKept) {
 TEST(TerminalSession, StopAndContinueFromOutside) {
     TempDir dir;
     PtyRun run(in_dir(dir));
-    ASSERT_TRUE(run.wait_for_text(title_prompt));
-    run.send("x");
-    ASSERT_TRUE(run.wait_for_text(subject_prompt));
+    ASSERT_TRUE(reach_subject_prompt(run));
     run.send_signal(SIGTSTP);
     ASSERT_TRUE(run.wait_until([&] { return run.termios_difference().empty(); })) << "given back while stopped";
     // Something else draws on the terminal meanwhile; the return redraws.
