@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <termios.h>
+#include <vector>
 
 #include "support/pty_run.h"
 #include "support/temp_dir.h"
@@ -53,7 +54,11 @@ TEST(TerminalSession, RunsInRawModeAndGivesTheTerminalBack) {
 
 // The terminal is given back, then the program dies by the signal.
 TEST(TerminalSession, EndingSignalsRestoreTheTerminal) {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    std::vector<int> signals = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+#ifndef __SANITIZE_ADDRESS__  // the sanitizer reports faults its own way
+    signals.push_back(SIGSEGV);
+#endif
+    for (int sig : signals) {
         TempDir dir;
         PtyRun run(in_dir(dir));
         ASSERT_TRUE(reach_subject_prompt(run));

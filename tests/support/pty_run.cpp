@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -71,6 +72,8 @@ PtyRun::PtyRun(const PtyOptions& options) : screen_(options.rows, options.cols) 
         redirect(options.stdin_file, 0, O_RDONLY);
         redirect(options.stdout_file, 1, O_WRONLY | O_CREAT | O_TRUNC);
         redirect(options.stderr_file, 2, O_WRONLY | O_CREAT | O_TRUNC);
+        rlimit no_core{0, 0};  // signal deaths in tests leave no core files
+        setrlimit(RLIMIT_CORE, &no_core);
         // Signals as a shell would leave them for a new program.
         sigset_t none;
         sigemptyset(&none);
