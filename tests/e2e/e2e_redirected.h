@@ -1,0 +1,76 @@
+#pragma once
+// Runs the real program with standard input from a file of keys and standard
+// output into a file, with no terminal at all: the child starts a new session,
+// so it has no controlling terminal and /dev/tty cannot be opened (as in CI).
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+struct RedirectedRun {
+    bool ended = false;  // false: still running at the deadline, then killed
+    int exit_code = -1;  // -1 unless it exited
+    int exit_signal = 0;
+    std::string output;  // every byte of standard output
+    std::string errors;  // standard error (sanitizer reports land here)
+};
+
+// Keys go into dir/keys; the output and errors are read back from dir and the
+// files removed again, so that the directory holds only what the program left.
+inline RedirectedRun run_redirected(const TempDir& dir, const std::string& keys, int timeout_ms = 20000) {
+    dir.write(".keys", keys);
+    std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm-256color"};
+    for (const char* name : {"HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = KESTREL_BINARY;
+    char* argv[] = {program.data(), nullptr};
+    const std::string in = dir.file(".keys"), out = dir.file(".out"), err = dir.file(".err");
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        setsid();
+        int fds[3] = {open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+                      open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+        for (int fd = 0; fd < 3; ++fd) {
+            if (fds[fd] < 0) _exit(126);
+            dup2(fds[fd], fd);
+        }
+        if (chdir(dir.path.c_str()) != 0) _exit(125);
+        execve(argv[0], argv, envp.data());
+        _exit(127);
+    }
+
+    RedirectedRun run;
+    int status = 0;
+    for (int waited_ms = 0; pid > 0; waited_ms += 5) {
+        pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            run.ended = true;
+            break;
+        }
+        if (r < 0 && errno != EINTR) break;
+        if (waited_ms >= timeout_ms) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        timespec five_ms{0, 5000000};
+        nanosleep(&five_ms, nullptr);
+    }
+    if (run.ended && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
+    if (run.ended && WIFSIGNALED(status)) run.exit_signal = WTERMSIG(status);
+    run.output = dir.read(".out");
+    run.errors = dir.read(".err");
+    for (const std::string& f : {in, out, err}) unlink(f.c_str());
+    return run;
+}

@@ -1,0 +1,127 @@
+// Whole scripted runs with both sides redirected and no terminal: keys from a
+// file, the program's text into a file, byte for byte.
+//
+// What reaches the output: every put_text and put_line as raw code page 437
+// bytes with CR LF at each line end, placed by the fit rule on the output's
+// own column count. Clearing, colours, cursor moves and the echo of the typed
+// entry (its closing line end included) act on the screen alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <regex>
+
+#include "e2e_network.h"
+#include "e2e_redirected.h"
+#include "flow/screen_texts.h"
+
+namespace {
+
+using namespace e2e;
+
+std::string line(const std::string& text) { return text + "\r\n"; }
+
+std::string lines(const std::vector<std::string>& rows) {
+    std::string out;
+    for (const std::string& row : rows) out += line(row);
+    return out;
+}
+
+// The title screen: its texts in the order written, the border between them
+// as 206 one-character lines of byte 236 (80 top, 80 bottom, 23 left, 23 right).
+std::string title_output() {
+    std::string out = line(title_text) + line(std::string(credit_line));
+    for (int i = 0; i < 206; ++i) out += line("\xEC");
+    return out + line(notice) + line(title_prompt);
+}
+
+// The title's wait takes two input bytes: the first poll throws one away, and
+// the wait then reads the next.
+const std::string title_keys = "ab";
+
+std::string fatal_line(const std::string& message) {
+    return message + " in line 0 of module KESTREL  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+}
+
+struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> network;
+    std::string keys;
+    std::string output;       // exactly these bytes first
+    std::string fatal_regex;  // then a fatal report matching this, or nothing
+    std::vector<std::string> created_empty;  // list files the run must leave behind, 0 bytes
+};
+
+std::map<std::string, std::string> list_files(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : all_list_files)
+        if (std::filesystem::is_regular_file(dir.file(name))) files[name] = dir.read(name);
+    return files;
+}
+
+void no_lists(const TempDir&) {}
+
+std::vector<Case> cases() {
+    const std::string title = title_output();
+    // After the prompt the output stands in column 57: the first banner (21
+    // bytes) still fits on that line, the closing screen's 25-byte thanks
+    // line does not and starts a new one.
+    std::string search = subject_prompt + lines(kite_first_page()) + lines(kite_second_page());
+    std::string up_to_pause = subject_prompt + lines(kite_first_page());
+    std::string closing = subject_prompt + "\r\n" + line(thanks) + line(std::string(credit_line)) + line(std::string(board_line));
+
+    std::string empty_search = subject_prompt;
+    for (const std::string& name : all_list_files) empty_search += line(banner(name));
+    empty_search += lines({"", "End of Search for: zzz", "", end_prompt});
+
+    std::string broken_search = subject_prompt + line(banner("SUBS.1"));
+    for (const std::string& row : kite_sub(1).report()) broken_search += line(row);
+    auto directory_as_subs2 = [](const TempDir& dir) {
+        dir.write("SUBS.1", list_of({kite_sub(1)}));
+        std::filesystem::create_directory(dir.file("SUBS.2"));
+    };
+
+    return {
+        {"a title, a search with a page pause, the closing screen", write_kite_network,
+         title_keys + "kite\r" + "cd" + "ef" + "\r", title + search + closing, "", {}},
+        {"input ends at the title's wait: a silent end", write_kite_network, "", title, "", {}},
+        {"input ends at the page pause's wait: a silent end", write_kite_network, title_keys + "kite\r" + "c",
+         title + up_to_pause, "", {}},
+        {"input ends at the first prompt: failure 52, no key prompt", no_lists, title_keys + "kit",
+         title + subject_prompt + "\r\n", fatal_line("Bad file name or number"), {}},
+        // The recovery can open SUBS.LST, so the prompt step runs once more,
+        // writes its prompt again and fails the same way: that ends the run.
+        {"input ends at a later prompt: failure 62", no_lists, title_keys + "zzz\r" + "ef" + "lat",
+         title + empty_search + subject_prompt + subject_prompt + "\r\n", fatal_line("Input past end of file"),
+         all_list_files},
+        {"Ctrl+C at the prompt: *Break* and no key prompt", no_lists, title_keys + "abc\x03" + "more keys",
+         title + subject_prompt + "*Break*", "", {}},
+        {"a directory as SUBS.2: the fatal report, no key prompt", directory_as_subs2, title_keys + "kite\r",
+         title + broken_search + "\r\n", fatal_line("Path/File access error"), {}},
+    };
+}
+
+// Each run also leaves every existing list file as it was and creates only
+// the missing ones it searched, empty.
+TEST(RedirectedRun, WholeRunsByteForByte) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.network(dir);
+        const auto before = list_files(dir);
+        RedirectedRun run = run_redirected(dir, c.keys);
+        ASSERT_TRUE(run.ended) << "still running";
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.errors, "");
+        ASSERT_EQ(run.output.substr(0, c.output.size()), c.output);
+        std::string rest = run.output.substr(c.output.size());
+        if (c.fatal_regex.empty()) EXPECT_EQ(rest, "");
+        else EXPECT_TRUE(std::regex_match(rest, std::regex(c.fatal_regex))) << rest;
+        auto expected = before;
+        for (const std::string& name : c.created_empty) expected.emplace(name, "");
+        EXPECT_EQ(list_files(dir), expected);
+    }
+}
+
+}  // namespace
