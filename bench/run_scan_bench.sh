@@ -7,10 +7,13 @@
 #                           [--command NAME 'CMD']...
 #
 # SIZE as for make_list_file (default 1G). A --command is timed like the
-# others, run by bash with $FILE and $SUBJECT set, for instance the whole
-# program with redirected input and output:
-#   --command kestrel 'cd "$NETDIR" && printf "%s\r\r\r" "$SUBJECT" | kestrel >/dev/null'
-# ($NETDIR is a directory whose SUBS.1 is the file and whose other lists are empty.)
+# others, run by bash with these set: $FILE, $SUBJECT; $NETDIR, a directory
+# whose SUBS.1 is the file and whose other lists are empty; $PAUSES, the page
+# pauses a search for $SUBJECT makes; $INPUT, a file of keys for a whole run
+# with redirected input, two bytes for each key wait (title screen, every
+# pause, end of search), the subject with its Enter, and an empty answer:
+#   --command kestrel 'cd "$NETDIR" && build/kestrel <"$INPUT" >/dev/null'
+# (give the program's path absolute).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 size=1G
@@ -36,7 +39,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-cmake --build "$build" --target make_list_file scan_bench >/dev/null
+cmake --build "$build" --target make_list_file scan_bench >/dev/null 2>&1
 mkdir -p "$dir"
 file=$dir/list-$size.txt
 [ -f "$file" ] || "$build/bench/make_list_file" "$file" "$size" --seed 1 --plant "$rare" "$planted" --decoys "$planted"
@@ -51,7 +54,8 @@ best_time() {
   local best="" t0 t1 t
   for _ in $(seq "$runs"); do
     t0=$(date +%s%N)
-    FILE=$file SUBJECT=$subject NETDIR=$netdir OUT=$dir/out.txt taskset -c "$core" bash -c "$1" >/dev/null 2>&1
+    FILE=$file SUBJECT=$subject NETDIR=$netdir OUT=$dir/out.txt PAUSES=$pauses INPUT=$input \
+      taskset -c "$core" bash -c "$1" >/dev/null 2>&1
     t1=$(date +%s%N)
     t=$(( t1 - t0 ))
     if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
@@ -65,10 +69,13 @@ peak_memory_kb() {
 
 bench="$build/bench/scan_bench"
 printf 'file %s (%s bytes), core %s, best of %s runs\n' "$file" "$(stat -c %s "$file")" "$core" "$runs"
-subject=x
+subject=x pauses=0 input=/dev/null
 cat_time=$(best_time 'cat "$FILE" >/dev/null')
 printf '%-22s %-12s %8.3f s  1.00x\n' cat - "$(echo "$cat_time / 1000000000" | bc -l)"
 for subject in "$rare" "$common"; do
+  pauses=$("$bench" "$subject" "$file" 2>&1 | sed -n 's/.* reports, \([0-9]*\) page pauses.*/\1/p')
+  input=$dir/input-$size-$subject.txt
+  { printf '  %s\r' "$subject"; head -c $((2 * pauses + 2)) /dev/zero | tr '\0' ' '; printf '\r'; } >"$input"
   tools=(
     kestrel-scan '"'"$bench"'" "$SUBJECT" "$FILE"'
     kestrel-find-only '"'"$bench"'" --find-only "$SUBJECT" "$FILE"'

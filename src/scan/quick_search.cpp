@@ -107,11 +107,10 @@ __attribute__((target("avx2"))) std::size_t find_pair_or_special_avx2(const std:
     std::size_t i = from;
     for (; i + 64 <= to; i += 64) {
         __m256i h0 = pair_or_special_hits(buf, i, pair.gap, v), h1 = pair_or_special_hits(buf, i + 32, pair.gap, v);
-        __m256i any = _mm256_or_si256(h0, h1);
-        if (_mm256_testz_si256(any, any)) continue;
+        // Two masks and an or test faster here than a vector test.
         std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(h0)) |
                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(h1))) << 32;
-        return i + __builtin_ctzll(mask);
+        if (mask) return i + __builtin_ctzll(mask);
     }
     return find_pair_or_special_plain(buf, i, to, pair);
 }
