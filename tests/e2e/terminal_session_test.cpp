@@ -43,6 +43,9 @@ TEST(TerminalSession, RunsInRawModeAndGivesTheTerminalBack) {
     run.send("x");
     ASSERT_TRUE(run.wait_for_text(subject_prompt)) << run.screen().text();
     EXPECT_TRUE(run.screen().cursor_visible()) << "line entry shows the cursor";
+    EXPECT_EQ(run.screen().cursor_shape(), 2) << "underline in overwrite mode";
+    run.send("\x1b[A");  // Up sounds the bell
+    EXPECT_TRUE(run.wait_until([&] { return run.screen().bells() > 0; }));
     run.send("\r");
     ASSERT_TRUE(run.wait_for_exit());
     EXPECT_EQ(run.exit_code(), 0);
@@ -84,8 +87,10 @@ TEST(TerminalSession, SigintIsCtrlBreak) {
     EXPECT_EQ(run.termios_difference(), "");
 }
 
-TEST(TerminalSession, StandInChordAndKittyPauseAreCtrlBreak) {
-    for (const char* chord : {"\x1b[3;3~", "\x1b[57362;5u"}) {
+// Ctrl+C is byte 3 (the signal characters are off); Alt+Del and kitty's
+// Ctrl+Pause are Ctrl+Break.
+TEST(TerminalSession, BreakKeysEndLineEntry) {
+    for (const char* chord : {"\x03", "\x1b[3;3~", "\x1b[57362;5u"}) {
         TempDir dir;
         PtyRun run(in_dir(dir));
         ASSERT_TRUE(reach_subject_prompt(run));
