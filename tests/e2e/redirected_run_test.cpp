@@ -13,36 +13,12 @@
 #include <regex>
 
 #include "e2e_network.h"
+#include "e2e_output.h"
 #include "e2e_redirected.h"
-#include "flow/screen_texts.h"
 
 namespace {
 
 using namespace e2e;
-
-std::string line(const std::string& text) { return text + "\r\n"; }
-
-std::string lines(const std::vector<std::string>& rows) {
-    std::string out;
-    for (const std::string& row : rows) out += line(row);
-    return out;
-}
-
-// The title screen: its texts in the order written, the border between them
-// as 206 one-character lines of byte 236 (80 top, 80 bottom, 23 left, 23 right).
-std::string title_output() {
-    std::string out = line(title_text) + line(std::string(credit_line));
-    for (int i = 0; i < 206; ++i) out += line("\xEC");
-    return out + line(notice) + line(title_prompt);
-}
-
-// The title's wait takes two input bytes: the first poll throws one away, and
-// the wait then reads the next.
-const std::string title_keys = "ab";
-
-std::string fatal_line(const std::string& message) {
-    return message + " in line 0 of module KESTREL  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
-}
 
 struct Case {
     const char* name;

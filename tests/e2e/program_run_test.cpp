@@ -1,0 +1,302 @@
+// The real program in a pseudo-terminal of 80 x 25, as a user sees it through
+// a terminal emulator: the title with its tune, a search with its page pause,
+// the closing screen, the error trap's work on disk, the fatal report and the
+// break exit.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sys/stat.h>
+#include <time.h>
+
+#include "e2e_network.h"
+#include "flow/screen_texts.h"
+#include "support/pty_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr std::uint32_t infinity_sign = 0x221E;  // code page 437's 236, the border
+
+PtyOptions in_dir(const TempDir& dir) {
+    PtyOptions opt;
+    opt.cwd = dir.path;
+    return opt;
+}
+
+std::string trimmed(const VtermScreen& s, int row) {
+    std::string text = s.row_text(row);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// Rows from `first` down as listed; every row below them up to row 24 blank.
+void expect_rows(const VtermScreen& s, const std::vector<std::string>& rows, int first = 1) {
+    for (int r = first; r <= 24; ++r) {
+        std::size_t i = static_cast<std::size_t>(r - first);
+        EXPECT_EQ(trimmed(s, r), i < rows.size() ? rows[i] : "") << "row " << r << "\n" << s.text();
+    }
+}
+
+// The row (1-25) that begins with the text, 0 if none.
+int row_starting(const VtermScreen& s, const std::string& text) {
+    for (int r = 1; r <= 25; ++r)
+        if (s.row_text(r).rfind(text, 0) == 0) return r;
+    return 0;
+}
+
+void expect_colours(const VtermScreen& s, int row, int col, int fg, int bg, bool blink, const char* what) {
+    EXPECT_EQ(s.pc_fg(row, col), fg) << what;
+    EXPECT_EQ(s.pc_bg(row, col), bg) << what;
+    EXPECT_EQ(s.blink(row, col), blink) << what;
+}
+
+bool border_complete(const VtermScreen& s) {
+    for (int c = 1; c <= 80; ++c)
+        if (s.glyph(1, c) != infinity_sign || s.glyph(23, c) != infinity_sign) return false;
+    for (int r = 1; r <= 23; ++r)
+        if (s.glyph(r, 1) != infinity_sign || s.glyph(r, 80) != infinity_sign) return false;
+    return true;
+}
+
+long now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+// The final key prompt throws away what is typed during its short pause, so
+// a key is offered again and again until the program has ended.
+bool answer_final_prompt(PtyRun& run) {
+    long next = 0;
+    bool ended = run.wait_until(
+        [&] {
+            if (!run.running()) return true;
+            if (now_ms() >= next) {
+                run.send("z");
+                next = now_ms() + 250;
+            }
+            return false;
+        },
+        20000);
+    return ended && run.wait_for_exit();
+}
+
+// Past the title to the subject prompt.
+void reach_prompt(PtyRun& run) {
+    ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen().text();
+    run.send("x");
+    ASSERT_TRUE(run.wait_for_text(subject_prompt)) << run.screen().text();
+}
+
+void expect_file_sizes(const TempDir& dir, const std::vector<std::string>& names, std::uintmax_t size) {
+    for (const std::string& name : names) {
+        ASSERT_TRUE(dir.exists(name)) << name;
+        EXPECT_EQ(std::filesystem::file_size(dir.file(name)), size) << name;
+    }
+}
+
+std::map<std::string, std::string> list_contents(const TempDir& dir) {
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : all_list_files)
+        if (dir.exists(name) && std::filesystem::is_regular_file(dir.file(name))) contents[name] = dir.read(name);
+    return contents;
+}
+
+TEST(ProgramRun, TitleSearchWithPagePauseAndClosingScreen) {
+    TempDir dir;
+    write_kite_network(dir);
+    const auto before = list_contents(dir);
+    PtyRun run(in_dir(dir));
+    const VtermScreen& s = run.screen();
+
+    // A key typed while the tune plays is thrown away by the title's wait.
+    ASSERT_TRUE(run.wait_until([&] { return border_complete(s); })) << s.text();
+    ASSERT_FALSE(s.shows(notice)) << "the notice comes only after the tune's last call";
+    run.send("x");
+    ASSERT_TRUE(run.wait_for_text(title_prompt)) << s.text();
+    // Ctrl+Break (SIGINT) is no key for this wait either.
+    run.send_signal(SIGINT);
+    run.pump_for(700);
+    EXPECT_FALSE(s.shows("What SUBJECT")) << "the title still waits\n" << s.text();
+
+    // Inside the border: each text at its column, counted from column 2.
+    std::vector<std::string> inside(23, std::string(78, ' '));
+    inside[4].replace(28, title_text.size(), title_text);
+    inside[11].replace(16, credit_line.size(), credit_line);
+    inside[15].replace(4, notice.size(), notice);
+    inside[19].replace(23, title_prompt.size(), title_prompt);
+    std::string edge;
+    for (int c = 0; c < 80; ++c) edge += "\u221E";
+    std::vector<std::string> title = {edge};
+    for (int r = 1; r < 22; ++r) title.push_back("\u221E" + inside[r] + "\u221E");
+    title.push_back(edge);
+    expect_rows(s, title);
+    EXPECT_EQ(trimmed(s, 25), "");
+    EXPECT_EQ(s.pc_code(1, 1), 236);
+    expect_colours(s, 1, 1, 14, 1, false, "border: yellow on blue");
+    expect_colours(s, 23, 80, 14, 1, false, "border: yellow on blue");
+    expect_colours(s, 5, 30, 4, 1, true, "name: blinking red on blue");
+    expect_colours(s, 12, 18, 9, 1, false, "credit: light blue on blue");
+    expect_colours(s, 16, 6, 14, 1, false, "notice: yellow on blue");
+    expect_colours(s, 20, 25, 2, 1, false, "key prompt: green on blue");
+    EXPECT_EQ(s.pc_bg(24, 40), 1) << "the cleared screen is blue";
+
+    run.send("y");
+    ASSERT_TRUE(run.wait_for_text(subject_prompt)) << s.text();
+    EXPECT_EQ(s.row_text(1).rfind(subject_prompt, 0), 0u);
+    expect_colours(s, 1, 1, 14, 1, false, "prompt: yellow on blue");
+    run.send("kite\r");
+
+    // The pause line's line end on row 24 scrolls the first banner away.
+    ASSERT_TRUE(run.wait_for_text(pause_line)) << s.text();
+    std::vector<std::string> page = kite_first_page();
+    page.erase(page.begin());
+    expect_rows(s, page);
+    expect_colours(s, 23, 20, 4, 1, true, "pause line: blinking red on blue");
+    expect_colours(s, 13, 1, 4, 1, true, "banner: blinking red on blue");
+    expect_colours(s, 14, 1, 14, 1, false, "report: yellow on blue");
+
+    // Ctrl+C is an ordinary key at the pause.
+    run.send("\x03");
+    ASSERT_TRUE(run.wait_for_text("End of Search for: kite")) << s.text();
+    expect_rows(s, kite_second_page());
+    run.send("q");
+    ASSERT_TRUE(run.wait_until([&] { return trimmed(s, 1) == subject_prompt.substr(0, 55) && trimmed(s, 2).empty(); }))
+        << s.text();
+    run.send("\r");
+
+    ASSERT_TRUE(run.wait_for_exit()) << s.text();
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.termios_difference(), "");
+    std::vector<std::string> closing(14);
+    closing[9] = std::string(27, ' ') + thanks;
+    closing[11] = std::string(18, ' ') + std::string(credit_line);
+    closing[13] = std::string(19, ' ') + std::string(board_line);
+    expect_rows(s, closing);
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c) ASSERT_EQ(s.pc_bg(r, c), 4) << "red at row " << r << " column " << c;
+    expect_colours(s, 10, 28, 9, 4, false, "thanks: light blue on red");
+    expect_colours(s, 14, 20, 9, 4, false, "board: light blue on red");
+    EXPECT_EQ(s.cursor_row(), 23);
+    EXPECT_EQ(s.cursor_col(), 1);
+    EXPECT_EQ(list_contents(dir), before) << "list files are only read";
+}
+
+TEST(ProgramRun, MissingListFileIsCreatedEmptyAndOthersKeepEveryByte) {
+    TempDir dir;
+    write_kite_network(dir);
+    std::filesystem::remove(dir.file("SUBS.3"));
+    dir.write("SUBS.1", dir.read("SUBS.1") + "\x1a" "after the end of file\r\n");
+    const auto before = list_contents(dir);
+    PtyRun run(in_dir(dir));
+    reach_prompt(run);
+    run.send("workshop\r");
+    ASSERT_TRUE(run.wait_for_text("End of Search for: workshop")) << run.screen().text();
+    std::vector<std::string> rows = {banner("SUBS.1"), banner("SUBS.2"), banner("SUBS.3"), banner("SUBS.4"),
+                                     banner("SUBS.5")};
+    for (const std::string& row : shouting_kite.report()) rows.push_back(row);
+    for (const std::string& row : last_banner_and_end("workshop")) rows.push_back(row);
+    expect_rows(run.screen(), rows);
+    run.send("q");
+    ASSERT_TRUE(run.wait_for_text(subject_prompt));
+    run.send("\r");
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_EQ(run.exit_code(), 0);
+
+    expect_file_sizes(dir, {"SUBS.3"}, 0);
+    auto after = list_contents(dir);
+    after.erase("SUBS.3");
+    EXPECT_EQ(after, before);
+}
+
+TEST(ProgramRun, DirectoryAsListFileEndsWithTheFatalReport) {
+    TempDir dir;
+    dir.write("SUBS.1", list_of({kite_sub(1)}));
+    std::filesystem::create_directory(dir.file("SUBS.2"));
+    PtyRun run(in_dir(dir));
+    const VtermScreen& s = run.screen();
+    reach_prompt(run);
+    run.send("kite\r");
+    ASSERT_TRUE(run.wait_for_text(final_prompt)) << s.text();
+
+    std::vector<std::string> rows = {banner("SUBS.1")};
+    for (const std::string& row : kite_sub(1).report()) rows.push_back(row);
+    rows.push_back("");
+    rows.push_back("<report>");
+    rows.push_back("");
+    rows.push_back(final_prompt);
+    EXPECT_TRUE(std::regex_match(trimmed(s, 6), std::regex("Path/File access error in line 0 of module KESTREL  "
+                                                           "at address [0-9A-F]{4}:[0-9A-F]{4}")))
+        << s.text();
+    rows[5] = trimmed(s, 6);
+    expect_rows(s, rows);
+    EXPECT_FALSE(s.shows(banner("SUBS.2"))) << "a later banner follows its open";
+
+    ASSERT_TRUE(answer_final_prompt(run)) << s.text();
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.termios_difference(), "");
+    EXPECT_EQ(dir.read("SUBS.1"), list_of({kite_sub(1)}));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("SUBS.2")));
+    for (const char* name : {"SUBS.3", "SUBS.4", "SUBS.5", "SUBS.LST"}) EXPECT_FALSE(dir.exists(name)) << name;
+}
+
+// Ctrl+Break reaches the program as SIGINT (kill -INT from outside); Ctrl+C
+// is the byte 3 from the terminal. Both end line entry.
+TEST(ProgramRun, BreakAtThePromptEndsAfterTheTypedLetters) {
+    for (const char* how : {"SIGINT", "Ctrl+C"}) {
+        SCOPED_TRACE(how);
+        TempDir dir;
+        PtyRun run(in_dir(dir));
+        const VtermScreen& s = run.screen();
+        reach_prompt(run);
+        run.send("abc");
+        ASSERT_TRUE(run.wait_for_text(subject_prompt + "abc")) << s.text();
+        if (how == std::string("SIGINT")) run.send_signal(SIGINT);
+        else run.send("\x03");
+        ASSERT_TRUE(run.wait_for_text(final_prompt)) << s.text();
+        expect_rows(s, {subject_prompt + "abc*Break*", final_prompt});
+
+        ASSERT_TRUE(answer_final_prompt(run)) << s.text();
+        EXPECT_EQ(run.exit_code(), 0);
+        EXPECT_EQ(run.exit_signal(), 0);
+        EXPECT_EQ(run.termios_difference(), "");
+        for (const std::string& name : all_list_files) EXPECT_FALSE(dir.exists(name)) << name;
+    }
+}
+
+// At the page pause Ctrl+Break ends the program: by SIGINT, and by the chord
+// that stands in for it on terminals that send nothing for Ctrl+Break (Alt+Del).
+TEST(ProgramRun, BreakAtThePagePause) {
+    for (const char* how : {"SIGINT", "Alt+Del"}) {
+        SCOPED_TRACE(how);
+        TempDir dir;
+        write_kite_network(dir);
+        const auto before = list_contents(dir);
+        PtyRun run(in_dir(dir));
+        const VtermScreen& s = run.screen();
+        reach_prompt(run);
+        run.send("kite\r");
+        ASSERT_TRUE(run.wait_for_text(pause_line)) << s.text();
+        if (how == std::string("SIGINT")) run.send_signal(SIGINT);
+        else run.send("\x1b[3;3~");
+        ASSERT_TRUE(run.wait_for_text(final_prompt)) << s.text();
+        // "*Break*" starts the row below the pause line; the rows scroll up.
+        int pause_row = row_starting(s, pause_line);
+        ASSERT_GT(pause_row, 0);
+        EXPECT_EQ(trimmed(s, pause_row + 1), "*Break*") << s.text();
+        EXPECT_EQ(trimmed(s, pause_row + 2), final_prompt) << s.text();
+        EXPECT_FALSE(s.shows("End of Search")) << s.text();
+
+        ASSERT_TRUE(answer_final_prompt(run)) << s.text();
+        EXPECT_EQ(run.exit_code(), 0);
+        EXPECT_EQ(run.termios_difference(), "");
+        EXPECT_EQ(list_contents(dir), before);
+    }
+}
+
+}  // namespace
