@@ -79,6 +79,7 @@ for subject in "$rare" "$common"; do
   tools=(
     kestrel-scan '"'"$bench"'" "$SUBJECT" "$FILE"'
     kestrel-find-only '"'"$bench"'" --find-only "$SUBJECT" "$FILE"'
+    kestrel-scan-to-screen '"'"$bench"'" --screen "$SUBJECT" "$FILE"'
     # Into a file: grep stops at the first match when it writes to /dev/null.
     grep 'LC_ALL=C grep -F -i -c -- "$SUBJECT" "$FILE" >"$OUT"'
     ripgrep 'rg -F -i -c -- "$SUBJECT" "$FILE" >"$OUT"'

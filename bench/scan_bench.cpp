@@ -2,11 +2,12 @@
 // redirected so that the entry reports cost what the console makes them cost
 // and go nowhere, and with a key ready at every page pause.
 //
-//   scan_bench [--find-only] SUBJECT FILE...
+//   scan_bench [--find-only | --screen] SUBJECT FILE...
 //
 // Prints the reports and page pauses seen to standard error. With
 // --find-only the reported lines are only found, not written: the cost of
-// the search without the console's.
+// the search without the console's. With --screen the reports go into the
+// screen model instead, as on the console.
 #include <cerrno>
 #include <cstdio>
 
@@ -37,13 +38,14 @@ bool key_for_the_pause() {
 
 int main(int argc, char** argv) {
     const bool find_only = argc > 1 && Bytes(argv[1]) == "--find-only";
-    if (find_only) --argc, ++argv;
+    const bool on_screen = argc > 1 && Bytes(argv[1]) == "--screen";
+    if (find_only || on_screen) --argc, ++argv;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: scan_bench [--find-only] SUBJECT FILE...\n");
+        std::fprintf(stderr, "usage: scan_bench [--find-only | --screen] SUBJECT FILE...\n");
         return 2;
     }
     unsigned long long found = 0;
-    output_redirected = true;
+    output_redirected = !on_screen;
     console_hooks.text_out = count_text;
     console_hooks.wait_for_keys = key_for_the_pause;
     const Bytes subject = argv[1];
