@@ -71,7 +71,9 @@ bench="$build/bench/scan_bench"
 printf 'file %s (%s bytes), core %s, best of %s runs\n' "$file" "$(stat -c %s "$file")" "$core" "$runs"
 subject=x pauses=0 input=/dev/null
 cat_time=$(best_time 'cat "$FILE" >/dev/null')
-printf '%-22s %-12s %8.3f s  1.00x\n' cat - "$(echo "$cat_time / 1000000000" | bc -l)"
+seconds() { awk -v t="$1" 'BEGIN { printf "%.3f", t / 1e9 }'; }
+ratio() { awk -v t="$1" -v c="$2" 'BEGIN { printf "%.2f", t / c }'; }
+printf '%-22s %-12s %8s s  1.00x\n' cat - "$(seconds "$cat_time")"
 for subject in "$rare" "$common"; do
   pauses=$("$bench" "$subject" "$file" 2>&1 | sed -n 's/.* reports, \([0-9]*\) page pauses.*/\1/p')
   input=$dir/input-$size-$subject.txt
@@ -87,8 +89,7 @@ for subject in "$rare" "$common"; do
   )
   for ((k = 0; k < ${#tools[@]}; k += 2)); do
     t=$(best_time "${tools[k+1]}")
-    printf '%-22s %-12s %8.3f s  %5.2fx\n' "${tools[k]}" "$subject" "$(echo "$t / 1000000000" | bc -l)" \
-      "$(echo "$t / $cat_time" | bc -l)"
+    printf '%-22s %-12s %8s s  %5sx\n' "${tools[k]}" "$subject" "$(seconds "$t")" "$(ratio "$t" "$cat_time")"
   done
   printf '%-22s %-12s peak memory %s KB\n' kestrel-scan "$subject" "$(peak_memory_kb "\"$bench\" \"\$SUBJECT\" \"\$FILE\"")"
 done
