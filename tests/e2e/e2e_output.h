@@ -29,9 +29,17 @@ inline std::string title_output() {
 // the wait then reads the next.
 const std::string title_keys = "ab";
 
-// A pattern for the fatal report's line; the failing place is the program's own.
-inline std::string fatal_line(const std::string& message) {
-    return message + " in line 0 of module KESTREL  at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";
+// The fatal report's line for the message, without its line end; the
+// failing place after "at address" is the program's own: HHHH:HHHH.
+inline bool is_fatal_line(const std::string& text, const std::string& message) {
+    const std::string head = message + " in line 0 of module KESTREL  at address ";
+    if (text.size() != head.size() + 9 || text.compare(0, head.size(), head) != 0) return false;
+    for (std::size_t i = head.size(); i < text.size(); ++i) {
+        char c = text[i];
+        bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+        if (i == head.size() + 4 ? c != ':' : !hex) return false;
+    }
+    return true;
 }
 
 }  // namespace e2e

@@ -47,8 +47,9 @@ TEST(PartlyRedirected, KeysFromAFileFatalReportHasNoKeyPrompt) {
     ASSERT_TRUE(run.wait_for_exit()) << s.text();
     EXPECT_EQ(run.exit_code(), 0);
     EXPECT_EQ(run.termios_difference(), "");
-    EXPECT_EQ(s.row_text(6).rfind("Path/File access error in line 0 of module KESTREL  at address ", 0), 0u)
-        << s.text();
+    std::string report = s.row_text(6);
+    report.erase(report.find_last_not_of(' ') + 1);
+    EXPECT_TRUE(is_fatal_line(report, "Path/File access error")) << s.text();
     EXPECT_FALSE(s.shows(final_prompt)) << s.text();
 }
 

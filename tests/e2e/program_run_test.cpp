@@ -7,11 +7,11 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <sys/stat.h>
 #include <time.h>
 
 #include "e2e_network.h"
+#include "e2e_output.h"
 #include "flow/screen_texts.h"
 #include "support/pty_run.h"
 #include "support/temp_dir.h"
@@ -230,9 +230,7 @@ TEST(ProgramRun, DirectoryAsListFileEndsWithTheFatalReport) {
     rows.push_back("<report>");
     rows.push_back("");
     rows.push_back(final_prompt);
-    EXPECT_TRUE(std::regex_match(trimmed(s, 6), std::regex("Path/File access error in line 0 of module KESTREL  "
-                                                           "at address [0-9A-F]{4}:[0-9A-F]{4}")))
-        << s.text();
+    EXPECT_TRUE(is_fatal_line(trimmed(s, 6), "Path/File access error")) << s.text();
     rows[5] = trimmed(s, 6);
     expect_rows(s, rows);
     EXPECT_FALSE(s.shows(banner("SUBS.2"))) << "a later banner follows its open";

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <regex>
 
 #include "e2e_network.h"
 #include "e2e_output.h"
@@ -25,7 +24,7 @@ struct Case {
     std::function<void(const TempDir&)> network;
     std::string keys;
     std::string output;       // exactly these bytes first
-    std::string fatal_regex;  // then a fatal report matching this, or nothing
+    std::string fatal;        // then the fatal report of this message and a line end, or nothing
     std::vector<std::string> created_empty;  // list files the run must leave behind, 0 bytes
 };
 
@@ -65,16 +64,16 @@ std::vector<Case> cases() {
         {"input ends at the page pause's wait: a silent end", write_kite_network, title_keys + "kite\r" + "c",
          title + up_to_pause, "", {}},
         {"input ends at the first prompt: failure 52, no key prompt", no_lists, title_keys + "kit",
-         title + subject_prompt + "\r\n", fatal_line("Bad file name or number"), {}},
+         title + subject_prompt + "\r\n", "Bad file name or number", {}},
         // The recovery can open SUBS.LST, so the prompt step runs once more,
         // writes its prompt again and fails the same way: that ends the run.
         {"input ends at a later prompt: failure 62", no_lists, title_keys + "zzz\r" + "ef" + "lat",
-         title + empty_search + subject_prompt + subject_prompt + "\r\n", fatal_line("Input past end of file"),
+         title + empty_search + subject_prompt + subject_prompt + "\r\n", "Input past end of file",
          all_list_files},
         {"Ctrl+C at the prompt: *Break* and no key prompt", no_lists, title_keys + "abc\x03" + "more keys",
          title + subject_prompt + "*Break*", "", {}},
         {"a directory as SUBS.2: the fatal report, no key prompt", directory_as_subs2, title_keys + "kite\r",
-         title + broken_search + "\r\n", fatal_line("Path/File access error"), {}},
+         title + broken_search + "\r\n", "Path/File access error", {}},
     };
 }
 
@@ -92,8 +91,8 @@ TEST(RedirectedRun, WholeRunsByteForByte) {
         EXPECT_EQ(run.errors, "");
         ASSERT_EQ(run.output.substr(0, c.output.size()), c.output);
         std::string rest = run.output.substr(c.output.size());
-        if (c.fatal_regex.empty()) EXPECT_EQ(rest, "");
-        else EXPECT_TRUE(std::regex_match(rest, std::regex(c.fatal_regex))) << rest;
+        if (c.fatal.empty()) EXPECT_EQ(rest, "");
+        else EXPECT_TRUE(rest.ends_with("\r\n") && is_fatal_line(rest.substr(0, rest.size() - 2), c.fatal)) << rest;
         auto expected = before;
         for (const std::string& name : c.created_empty) expected.emplace(name, "");
         EXPECT_EQ(list_files(dir), expected);
