@@ -150,10 +150,13 @@ TEST(ProgramRun, TitleSearchWithPagePauseAndClosingScreen) {
     ASSERT_TRUE(run.wait_for_text(subject_prompt)) << s.text();
     EXPECT_EQ(s.row_text(1).rfind(subject_prompt, 0), 0u);
     expect_colours(s, 1, 1, 14, 1, false, "prompt: yellow on blue");
-    run.send("kite\r");
+    // The x is typed ahead during the search: the pause throws it away.
+    run.send("kite\rx");
 
     // The pause line's line end on row 24 scrolls the first banner away.
     ASSERT_TRUE(run.wait_for_text(pause_line)) << s.text();
+    run.pump_for(500);
+    EXPECT_FALSE(s.shows("End of Search")) << "the pause still waits\n" << s.text();
     std::vector<std::string> page = kite_first_page();
     page.erase(page.begin());
     expect_rows(s, page);
