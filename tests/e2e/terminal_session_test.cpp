@@ -124,8 +124,14 @@ TEST(TerminalSession, StopAndContinueFromOutside) {
     ASSERT_TRUE(run.wait_until([&] { return run.termios_difference().empty(); })) << "given back while stopped";
     // Something else draws on the terminal meanwhile; the return redraws.
     run.screen().feed("\x1b[1;1Hshell output here");
-    run.send_signal(SIGCONT);
-    ASSERT_TRUE(run.wait_until([&] { return !(run.current_termios().c_lflag & ICANON); }));
+    // A test's child cannot really stop (its process group has no shell), so
+    // the handler may still be raising its stop, which would swallow an early
+    // SIGCONT: send it until raw mode is back.
+    ASSERT_TRUE(run.wait_until([&] {
+        run.send_signal(SIGCONT);
+        run.pump_for(100);
+        return !(run.current_termios().c_lflag & ICANON);
+    }));
     ASSERT_TRUE(run.wait_until([&] { return !run.screen().shows("shell output here"); }))
         << run.screen().text();
     run.send("\r");
