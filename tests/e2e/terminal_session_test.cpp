@@ -55,6 +55,26 @@ TEST(TerminalSession, RunsInRawModeAndGivesTheTerminalBack) {
     EXPECT_FALSE(run.screen().alternate_screen_used());
 }
 
+// The same title in the 16 ANSI colours and, where COLORTERM says so, in the
+// exact VGA colours.
+TEST(TerminalSession, TruecolorWhereTheTerminalSaysSo) {
+    TempDir plain_dir, true_dir;
+    PtyRun plain(in_dir(plain_dir));
+    PtyOptions opt = in_dir(true_dir);
+    opt.env = {"COLORTERM=truecolor"};
+    PtyRun rgb(opt);
+    ASSERT_TRUE(plain.wait_for_text(title_prompt));
+    ASSERT_TRUE(rgb.wait_for_text(title_prompt));
+    EXPECT_FALSE(plain.screen().rgb_colours(1, 1));
+    EXPECT_TRUE(rgb.screen().rgb_colours(1, 1));
+    for (int row = 1; row <= 25; ++row)
+        for (int col = 1; col <= 80; ++col) {
+            ASSERT_EQ(plain.screen().pc_fg(row, col), rgb.screen().pc_fg(row, col)) << row << "," << col;
+            ASSERT_EQ(plain.screen().pc_bg(row, col), rgb.screen().pc_bg(row, col)) << row << "," << col;
+            ASSERT_NE(plain.screen().pc_fg(row, col), -1) << "every cell in a PC colour";
+        }
+}
+
 // The terminal is given back, then the program dies by the signal.
 TEST(TerminalSession, EndingSignalsRestoreTheTerminal) {
     std::vector<int> signals = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
