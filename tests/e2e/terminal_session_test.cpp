@@ -37,7 +37,8 @@ TEST(TerminalSession, RunsInRawModeAndGivesTheTerminalBack) {
 
     termios raw = run.current_termios();
     EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN));
-    EXPECT_FALSE(raw.c_iflag & (IXON | ICRNL));
+    EXPECT_FALSE(raw.c_iflag & (IXON | IXOFF | ICRNL | BRKINT | ISTRIP));
+    EXPECT_TRUE(raw.c_iflag & PARMRK) << "a BREAK on the line is marked";
     EXPECT_FALSE(raw.c_oflag & OPOST);
 
     run.send("x");
