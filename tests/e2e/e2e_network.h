@@ -1,6 +1,8 @@
 #pragma once
 // An invented network directory for whole-program runs, and the texts the
 // program shows for it.
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,14 @@ inline std::string banner(const std::string& name) { return "Searching......" + 
 // The rows from the last banner on: the end-of-search report.
 inline std::vector<std::string> last_banner_and_end(const std::string& subject) {
     return {banner("SUBS.LST"), "", "End of Search for: " + subject, "", end_prompt};
+}
+
+// The regular list files in the directory, by name, with their bytes.
+inline std::map<std::string, std::string> list_files(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : all_list_files)
+        if (std::filesystem::is_regular_file(dir.file(name))) files[name] = dir.read(name);
+    return files;
 }
 
 // The n-th invented sub about kites.

@@ -7,7 +7,6 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
-#include <sys/stat.h>
 #include <time.h>
 
 #include "e2e_network.h"
@@ -34,10 +33,10 @@ std::string trimmed(const VtermScreen& s, int row) {
     return text;
 }
 
-// Rows from `first` down as listed; every row below them up to row 24 blank.
-void expect_rows(const VtermScreen& s, const std::vector<std::string>& rows, int first = 1) {
-    for (int r = first; r <= 24; ++r) {
-        std::size_t i = static_cast<std::size_t>(r - first);
+// Rows from row 1 down as listed; every row below them up to row 24 blank.
+void expect_rows(const VtermScreen& s, const std::vector<std::string>& rows) {
+    for (int r = 1; r <= 24; ++r) {
+        std::size_t i = static_cast<std::size_t>(r - 1);
         EXPECT_EQ(trimmed(s, r), i < rows.size() ? rows[i] : "") << "row " << r << "\n" << s.text();
     }
 }
@@ -69,7 +68,7 @@ long now_ms() {
     return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
-// The final key prompt throws away what is typed during its short pause, so
+// Keys typed during the final key prompt's short pause do not answer it, so
 // a key is offered again and again until the program has ended.
 bool answer_final_prompt(PtyRun& run) {
     long next = 0;
@@ -93,24 +92,10 @@ void reach_prompt(PtyRun& run) {
     ASSERT_TRUE(run.wait_for_text(subject_prompt)) << run.screen().text();
 }
 
-void expect_file_sizes(const TempDir& dir, const std::vector<std::string>& names, std::uintmax_t size) {
-    for (const std::string& name : names) {
-        ASSERT_TRUE(dir.exists(name)) << name;
-        EXPECT_EQ(std::filesystem::file_size(dir.file(name)), size) << name;
-    }
-}
-
-std::map<std::string, std::string> list_contents(const TempDir& dir) {
-    std::map<std::string, std::string> contents;
-    for (const std::string& name : all_list_files)
-        if (dir.exists(name) && std::filesystem::is_regular_file(dir.file(name))) contents[name] = dir.read(name);
-    return contents;
-}
-
 TEST(ProgramRun, TitleSearchWithPagePauseAndClosingScreen) {
     TempDir dir;
     write_kite_network(dir);
-    const auto before = list_contents(dir);
+    const auto before = list_files(dir);
     PtyRun run(in_dir(dir));
     const VtermScreen& s = run.screen();
 
@@ -187,7 +172,7 @@ TEST(ProgramRun, TitleSearchWithPagePauseAndClosingScreen) {
     expect_colours(s, 14, 20, 9, 4, false, "board: light blue on red");
     EXPECT_EQ(s.cursor_row(), 23);
     EXPECT_EQ(s.cursor_col(), 1);
-    EXPECT_EQ(list_contents(dir), before) << "list files are only read";
+    EXPECT_EQ(list_files(dir), before) << "list files are only read";
 }
 
 TEST(ProgramRun, MissingListFileIsCreatedEmptyAndOthersKeepEveryByte) {
@@ -195,7 +180,7 @@ TEST(ProgramRun, MissingListFileIsCreatedEmptyAndOthersKeepEveryByte) {
     write_kite_network(dir);
     std::filesystem::remove(dir.file("SUBS.3"));
     dir.write("SUBS.1", dir.read("SUBS.1") + "\x1a" "after the end of file\r\n");
-    const auto before = list_contents(dir);
+    const auto before = list_files(dir);
     PtyRun run(in_dir(dir));
     reach_prompt(run);
     run.send("workshop\r");
@@ -211,10 +196,9 @@ TEST(ProgramRun, MissingListFileIsCreatedEmptyAndOthersKeepEveryByte) {
     ASSERT_TRUE(run.wait_for_exit());
     EXPECT_EQ(run.exit_code(), 0);
 
-    expect_file_sizes(dir, {"SUBS.3"}, 0);
-    auto after = list_contents(dir);
-    after.erase("SUBS.3");
-    EXPECT_EQ(after, before);
+    auto expected = before;
+    expected["SUBS.3"] = "";
+    EXPECT_EQ(list_files(dir), expected);
 }
 
 TEST(ProgramRun, DirectoryAsListFileEndsWithTheFatalReport) {
@@ -277,7 +261,7 @@ TEST(ProgramRun, BreakAtThePagePause) {
         SCOPED_TRACE(how);
         TempDir dir;
         write_kite_network(dir);
-        const auto before = list_contents(dir);
+        const auto before = list_files(dir);
         PtyRun run(in_dir(dir));
         const VtermScreen& s = run.screen();
         reach_prompt(run);
@@ -296,7 +280,7 @@ TEST(ProgramRun, BreakAtThePagePause) {
         ASSERT_TRUE(answer_final_prompt(run)) << s.text();
         EXPECT_EQ(run.exit_code(), 0);
         EXPECT_EQ(run.termios_difference(), "");
-        EXPECT_EQ(list_contents(dir), before);
+        EXPECT_EQ(list_files(dir), before);
     }
 }
 

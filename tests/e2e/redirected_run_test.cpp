@@ -28,13 +28,6 @@ struct Case {
     std::vector<std::string> created_empty;  // list files the run must leave behind, 0 bytes
 };
 
-std::map<std::string, std::string> list_files(const TempDir& dir) {
-    std::map<std::string, std::string> files;
-    for (const std::string& name : all_list_files)
-        if (std::filesystem::is_regular_file(dir.file(name))) files[name] = dir.read(name);
-    return files;
-}
-
 void no_lists(const TempDir&) {}
 
 std::vector<Case> cases() {
