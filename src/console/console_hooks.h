@@ -17,6 +17,9 @@ struct ConsoleHooks {
     // when no key can ever come again (redirected input at its end, a test's
     // script used up).
     bool (*wait_for_keys)() = nullptr;
+    // Without waiting, bring the keys typed so far into the type-ahead, as the
+    // PC's keyboard interrupt would have, so that a poll or a discard sees them.
+    void (*collect_keys)() = nullptr;
     // A short pause in milliseconds (before the final key prompt).
     void (*pause_ms)(int ms) = nullptr;
     // Standard output is not the screen: program text goes here as raw bytes.

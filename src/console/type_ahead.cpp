@@ -8,13 +8,23 @@ namespace {
 
 std::deque<PcKey> type_ahead;
 
+void collect() {
+    if (console_hooks.collect_keys) console_hooks.collect_keys();
+}
+
 }  // namespace
 
 void type_key(PcKey key) { type_ahead.push_back(key); }
 
-bool key_waiting() { return !type_ahead.empty(); }
+bool key_waiting() {
+    if (type_ahead.empty()) collect();
+    return !type_ahead.empty();
+}
 
-void discard_type_ahead() { type_ahead.clear(); }
+void discard_type_ahead() {
+    collect();
+    type_ahead.clear();
+}
 
 void reset_keyboard() { std::deque<PcKey>().swap(type_ahead); }
 

@@ -161,3 +161,28 @@ TEST_F(ConsoleTest, RedirectedKeyWaitTakesTwoBytes) {
 }
 
 }  // namespace
+
+// Keys typed but not yet brought in from the terminal count as typed ahead:
+// a discard or a wait's first poll throws them away too.
+inline Keys keys_on_the_way;
+
+void bring_in_keys() {
+    for (PcKey key : keys_on_the_way) type_key(key);
+    keys_on_the_way.clear();
+}
+
+TEST_F(ConsoleTest, KeysOnTheirWayAreSeenByPollsAndDiscards) {
+    console_hooks.collect_keys = bring_in_keys;
+    keys_on_the_way = {char_key('a')};
+    EXPECT_EQ(poll_key(), "a");
+
+    keys_on_the_way = {char_key('b')};
+    discard_type_ahead();
+    EXPECT_FALSE(key_waiting());
+
+    keys_on_the_way = {char_key('c')};
+    key_script = {{char_key('d')}};
+    wait_any_key();  // 'c' is thrown away by the first poll, 'd' ends the wait
+    EXPECT_EQ(waits.size(), 1u);
+    EXPECT_FALSE(key_waiting());
+}

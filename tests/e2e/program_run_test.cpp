@@ -62,29 +62,6 @@ bool border_complete(const VtermScreen& s) {
     return true;
 }
 
-long now_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
-// Keys typed during the final key prompt's short pause do not answer it, so
-// a key is offered again and again until the program has ended.
-bool answer_final_prompt(PtyRun& run) {
-    long next = 0;
-    bool ended = run.wait_until(
-        [&] {
-            if (!run.running()) return true;
-            if (now_ms() >= next) {
-                run.send("z");
-                next = now_ms() + 250;
-            }
-            return false;
-        },
-        20000);
-    return ended && run.wait_for_exit();
-}
-
 // Past the title to the subject prompt.
 void reach_prompt(PtyRun& run) {
     ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen().text();
@@ -222,7 +199,7 @@ TEST(ProgramRun, DirectoryAsListFileEndsWithTheFatalReport) {
     expect_rows(s, rows);
     EXPECT_FALSE(s.shows(banner("SUBS.2"))) << "a later banner follows its open";
 
-    ASSERT_TRUE(answer_final_prompt(run)) << s.text();
+    ASSERT_TRUE(run.answer_final_prompt()) << s.text();
     EXPECT_EQ(run.exit_code(), 0);
     EXPECT_EQ(run.termios_difference(), "");
     EXPECT_EQ(dir.read("SUBS.1"), list_of({kite_sub(1)}));
@@ -246,7 +223,7 @@ TEST(ProgramRun, BreakAtThePromptEndsAfterTheTypedLetters) {
         ASSERT_TRUE(run.wait_for_text(final_prompt)) << s.text();
         expect_rows(s, {subject_prompt + "abc*Break*", final_prompt});
 
-        ASSERT_TRUE(answer_final_prompt(run)) << s.text();
+        ASSERT_TRUE(run.answer_final_prompt()) << s.text();
         EXPECT_EQ(run.exit_code(), 0);
         EXPECT_EQ(run.exit_signal(), 0);
         EXPECT_EQ(run.termios_difference(), "");
@@ -277,7 +254,7 @@ TEST(ProgramRun, BreakAtThePagePause) {
         EXPECT_EQ(trimmed(s, pause_row + 2), final_prompt) << s.text();
         EXPECT_FALSE(s.shows("End of Search")) << s.text();
 
-        ASSERT_TRUE(answer_final_prompt(run)) << s.text();
+        ASSERT_TRUE(run.answer_final_prompt()) << s.text();
         EXPECT_EQ(run.exit_code(), 0);
         EXPECT_EQ(run.termios_difference(), "");
         EXPECT_EQ(list_files(dir), before);

@@ -102,8 +102,7 @@ TEST(TerminalSession, SigintIsCtrlBreak) {
     run.send("ab");
     run.send_signal(SIGINT);
     ASSERT_TRUE(run.wait_for_text("*Break*")) << run.screen().text();
-    run.send("z");
-    ASSERT_TRUE(run.wait_for_exit());
+    ASSERT_TRUE(run.answer_final_prompt());
     EXPECT_EQ(run.exit_code(), 0);
     EXPECT_EQ(run.termios_difference(), "");
 }
@@ -117,8 +116,7 @@ TEST(TerminalSession, BreakKeysEndLineEntry) {
         ASSERT_TRUE(reach_subject_prompt(run));
         run.send(chord);
         ASSERT_TRUE(run.wait_for_text("*Break*")) << run.screen().text();
-        run.send("z");
-        ASSERT_TRUE(run.wait_for_exit());
+        ASSERT_TRUE(run.answer_final_prompt());
         EXPECT_EQ(run.exit_code(), 0);
     }
 }

@@ -9,6 +9,7 @@
 #include <pty.h>
 #include <sstream>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -198,4 +199,24 @@ std::string PtyRun::termios_difference() const {
         if (before_.c_cc[i] != now.c_cc[i])
             out << "c_cc[" << i << "] " << int{before_.c_cc[i]} << " -> " << int{now.c_cc[i]} << "\n";
     return out.str();
+}
+
+bool PtyRun::answer_final_prompt(int timeout_ms) {
+    auto now_ms = [] {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+    };
+    long next = 0;
+    bool ended = wait_until(
+        [&] {
+            if (!running()) return true;
+            if (now_ms() >= next) {
+                send("z");
+                next = now_ms() + 250;
+            }
+            return false;
+        },
+        timeout_ms);
+    return ended && wait_for_exit();
 }

@@ -75,6 +75,11 @@ public:
     // The pty's settings as they are now (e.g. raw mode while it runs).
     termios current_termios() const;
 
+    // The final key prompt ("Hit any key to return to system") throws away keys
+    // typed during its short pause, so this offers a key again and again until
+    // the program has ended.
+    bool answer_final_prompt(int timeout_ms = pty_default_timeout_ms);
+
     VtermScreen& screen() { return screen_; }
     const std::string& output() const { return output_; }  // every byte it wrote
     pid_t pid() const { return pid_; }

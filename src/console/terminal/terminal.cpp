@@ -81,6 +81,8 @@ bool wait_for_events(long deadline_ms, bool want_keys) {
     }
 }
 
+void on_collect_keys() { take_arrived_keys(monotonic_ms(), !input_redirected); }
+
 bool on_wait_for_keys() {
     on_present();
     return wait_for_events(-1, true);
@@ -122,6 +124,7 @@ void open_terminal() {
     console_hooks = ConsoleHooks{};
     if (output_redirected) console_hooks.text_out = text_to_standard_output;
     console_hooks.wait_for_keys = on_wait_for_keys;
+    console_hooks.collect_keys = on_collect_keys;
     console_hooks.pause_ms = on_pause_ms;
     console_hooks.present = flush_standard_output;
 
