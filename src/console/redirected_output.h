@@ -12,7 +12,18 @@
 #include "console/bytes.h"
 
 void write_redirected(const Bytes& s, bool fit_rule);
-void write_redirected_line_end();
+// The text with the fit rule, then a line end.
+void write_redirected_line(const Bytes& s);
 
-// Column count back to 1 (the start of the output).
+// Column count back to 1 (the start of the output), nothing held.
 void reset_redirected_output();
+
+// While one lives, the redirected text of the calls made goes out in one
+// piece when it ends, rather than a piece per call: the same bytes, fewer
+// trips to the output.
+struct OutputBatch {
+    OutputBatch();
+    ~OutputBatch() noexcept(false);
+    OutputBatch(const OutputBatch&) = delete;
+    OutputBatch& operator=(const OutputBatch&) = delete;
+};

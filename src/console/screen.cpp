@@ -130,10 +130,7 @@ void put_text(const Bytes& s) {
 }
 
 void put_line(const Bytes& s) {
-    if (output_redirected) {
-        write_redirected(s, true);
-        return write_redirected_line_end();
-    }
+    if (output_redirected) return write_redirected_line(s);
     if (needs_fresh_line(s, screen.col)) advance_line();
     write_bytes(s);
     advance_line();
