@@ -37,55 +37,82 @@ void count(std::uint8_t b) {
     else ++output_col;
 }
 
-// Some byte below 14 is in s: it may be one that is dropped, turned into a
-// line end or counted unlike a glyph. Eight bytes at a time.
-bool may_hold_control(const char* s, std::size_t n) {
+}  // namespace
+
+bool may_hold_control(std::string_view s) {
     constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     std::size_t k = 0;
-    for (; k + 8 <= n; k += 8) {
+    for (; k + 8 <= s.size(); k += 8) {
         std::uint64_t w;
-        std::memcpy(&w, s + k, 8);
+        std::memcpy(&w, s.data() + k, 8);
         if ((w - 14 * ones) & ~w & highs) return true;
     }
-    for (; k < n; ++k)
+    for (; k < s.size(); ++k)
         if (static_cast<std::uint8_t>(s[k]) < 14) return true;
     return false;
 }
 
-void append_exactly(const char* s, std::size_t n) {
-    for (std::size_t k = 0; k < n; ++k) {
-        auto b = static_cast<std::uint8_t>(s[k]);
+namespace {
+
+void append_exactly(std::string_view s) {
+    for (char c : s) {
+        auto b = static_cast<std::uint8_t>(c);
         if (b == 0) continue;
         if (b == 10 || b == 13) held += "\r\n";
-        else held += s[k];
+        else held += c;
         count(b);
     }
 }
 
-void append(const Bytes& s, bool fit_rule) {
-    const std::size_t n = s.size();
-    if (fit_rule && n > 0 && output_col > 1 && n > static_cast<std::size_t>(pending_col - output_col)) {
+void append_piece(std::string_view s) {
+    if (s.empty()) return;
+    if (may_hold_control(s)) return append_exactly(s);
+    // Only glyphs: each takes a column, and from the pending column the
+    // next one is column 1 again, so the count runs round 80 columns.
+    held.append(s);
+    output_col = static_cast<int>((output_col - 2 + s.size()) % screen_cols) + 2;
+}
+
+// A text that does not fit into the rest of the row starts on the next one.
+void fit(std::size_t n) {
+    if (n > 0 && output_col > 1 && n > static_cast<std::size_t>(pending_col - output_col)) {
         held += "\r\n";
         output_col = 1;
     }
-    if (n == 0) return;
-    if (may_hold_control(s.data(), n)) return append_exactly(s.data(), n);
-    // Only glyphs: each takes a column, and from the pending column the
-    // next one is column 1 again, so the count runs round 80 columns.
-    held += s;
-    output_col = static_cast<int>((output_col - 2 + n) % screen_cols) + 2;
+}
+
+void append_line_end() {
+    held += "\r\n";
+    output_col = 1;
 }
 
 }  // namespace
 
 void write_redirected(const Bytes& s, bool fit_rule) {
-    append(s, fit_rule);
+    if (fit_rule) fit(s.size());
+    append_piece(s);
     send_held();
 }
 
 void write_redirected_line(const Bytes& s) {
-    append(s, true);
-    held += "\r\n";
+    fit(s.size());
+    append_piece(s);
+    append_line_end();
+    send_held();
+}
+
+void write_redirected_joined(std::string_view first, std::string_view second, bool then_line_end) {
+    fit(first.size() + second.size());
+    append_piece(first);
+    append_piece(second);
+    if (then_line_end) append_line_end();
+    send_held();
+}
+
+bool redirected_at_line_start() { return output_col == 1; }
+
+void write_redirected_rows(std::string_view rows) {
+    held.append(rows);
     output_col = 1;
     send_held();
 }

@@ -9,11 +9,26 @@
 // at 81, like the screen's pending column, and the next byte counts as column 1
 // of a new line (nothing is added to the output for that wrap), so a long text
 // is placed in the output where it would stand on the screen.
+#include <string_view>
+
 #include "console/bytes.h"
 
 void write_redirected(const Bytes& s, bool fit_rule);
 // The text with the fit rule, then a line end.
 void write_redirected_line(const Bytes& s);
+// As write_redirected of the two texts joined, with the fit rule, and then a
+// line end if asked: the joined text need not be built.
+void write_redirected_joined(std::string_view first, std::string_view second, bool then_line_end);
+
+// Some byte below 14 is in s: it may be one that is dropped, turned into a
+// line end or counted unlike a glyph (eight bytes at a time).
+bool may_hold_control(std::string_view s);
+
+// For text laid out by its writer: whether the count stands at column 1, as
+// after any line end; and rows of glyphs only (no byte below 14), each ended
+// by CR LF, sent as they are.
+bool redirected_at_line_start();
+void write_redirected_rows(std::string_view rows);
 
 // Column count back to 1 (the start of the output), nothing held.
 void reset_redirected_output();

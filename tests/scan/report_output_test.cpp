@@ -1,0 +1,72 @@
+// The entry report with standard output redirected, laid out at once where it
+// can be, against the report written text by text through put_text and
+// put_line: the same bytes from every starting column, for lines of every
+// length with and without control bytes in their fields.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "console/console_hooks.h"
+#include "console/screen.h"
+#include "flow/search_state.h"
+#include "scan/report_entry.h"
+#include "scan/subs_line.h"
+
+namespace {
+
+Bytes output;
+void capture(const Bytes& bytes) { output += bytes; }
+
+void report_text_by_text(const SubsLine& line) {
+    put_text("Host: ");
+    put_text(subs_field(line, host_field) + "  Type: ");
+    put_text(subs_field(line, type_field) + "  Flags: ");
+    put_line(subs_field(line, flags_field));
+    put_text("Desc: ");
+    put_line(subs_field(line, desc_field));
+    put_line("");
+}
+
+SubsLine random_line(std::mt19937& rng) {
+    static const std::size_t lengths[] = {0, 5, 13, 20, 21, 22, 40, 78, 79, 80, 100};
+    SubsLine line(lengths[rng() % std::size(lengths)], ' ');
+    for (char& c : line) c = static_cast<char>(32 + rng() % 224);
+    if (!line.empty() && rng() % 3 == 0) line[rng() % line.size()] = "\0\t\n\r\x0b\x07\x01"[rng() % 7];
+    return line;
+}
+
+// Before the report, text that leaves the count anywhere from column 1 to 81.
+Bytes random_lead(std::mt19937& rng) {
+    if (rng() % 3 == 0) return {};
+    Bytes lead(rng() % 82, 'x');
+    if (!lead.empty() && rng() % 4 == 0) lead[rng() % lead.size()] = '\t';
+    return lead;
+}
+
+Bytes output_of(const Bytes& lead, void (*report)(const SubsLine&), const SubsLine& line) {
+    reset_screen();
+    output.clear();
+    put_text(lead);
+    report(line);
+    put_text("after");
+    return output;
+}
+
+TEST(ReportOutput, RedirectedReportEqualsItsTextsOneByOne) {
+    console_hooks = ConsoleHooks{};
+    console_hooks.text_out = capture;
+    output_redirected = true;
+    std::mt19937 rng(21);
+    for (int round = 0; round < 3000; ++round) {
+        const SubsLine line = random_line(rng);
+        const Bytes lead = random_lead(rng);
+        const Bytes expected = output_of(lead, report_text_by_text, line);
+        page_line_counter = 0;
+        ASSERT_EQ(output_of(lead, report_entry, line), expected) << "round " << round;
+        EXPECT_EQ(page_line_counter, 3);
+    }
+    output_redirected = false;
+    console_hooks = ConsoleHooks{};
+}
+
+}  // namespace
