@@ -1,6 +1,7 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/console_hooks.h"
 #include "console/failure.h"
@@ -17,14 +18,24 @@ void changed() {
     if (console_hooks.changed) console_hooks.changed();
 }
 
-void blank_row(int row) {
-    std::fill(std::begin(screen.cells[row - 1]), std::end(screen.cells[row - 1]),
-              Cell{32, screen.attr});
+// Rows first to last in one fill: a page pause clears the screen every
+// seven reports, so this is on the search's path.
+// Rows first to last, four cells to a store: a page pause clears the screen
+// every seven reports, so this is on the search's path.
+void blank_rows(int first, int last) {
+    static_assert(sizeof(Cell) == 2 && screen_cols % 4 == 0);
+    const Cell blank{32, screen.attr};
+    std::uint16_t cell;
+    std::memcpy(&cell, &blank, 2);
+    const std::uint64_t four = cell * 0x0001000100010001ull;
+    auto* bytes = reinterpret_cast<unsigned char*>(&screen.cells[first - 1][0]);
+    const std::size_t size = static_cast<std::size_t>(last - first + 1) * sizeof screen.cells[0];
+    for (std::size_t k = 0; k < size; k += 8) std::memcpy(bytes + k, &four, 8);
 }
 
 void scroll_up() {
     std::copy(&screen.cells[1][0], &screen.cells[scroll_bottom][0], &screen.cells[0][0]);
-    blank_row(scroll_bottom);
+    blank_rows(scroll_bottom, scroll_bottom);
 }
 
 // From row 25 the cursor joins the scrolling region at its bottom row. From the
@@ -46,8 +57,7 @@ void write_glyph(std::uint8_t code) {
 }
 
 void blank_screen() {
-    int last = screen.key_line ? scroll_bottom : screen_rows;
-    for (int row = 1; row <= last; ++row) blank_row(row);
+    blank_rows(1, screen.key_line ? scroll_bottom : screen_rows);
     if (screen.key_line) draw_key_line();
     screen.row = 1;
     screen.col = 1;
