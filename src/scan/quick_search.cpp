@@ -12,7 +12,22 @@ namespace {
 bool is_letter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 
 bool pair_at(const std::uint8_t* p, const BytePair& pair) {
-    return (p[0] | pair.first_case) == pair.first && (p[pair.gap] | pair.last_case) == pair.last;
+    return (p[pair.rare_offset] | pair.rare_case) == pair.rare && (p[pair.other_offset] | pair.other_case) == pair.other;
+}
+
+// How common a byte is in list file text, higher for more common: the space,
+// then the letters in the order of their use in English, then digits and
+// punctuation; control bytes and bytes from 128 on least.
+int commonness(std::uint8_t b) {
+    static const char by_use[] = "zqxjkvbpygfwmucldrhsnioate";
+    if (b == ' ') return 100;
+    if (is_letter(b)) {
+        for (int k = 0; by_use[k]; ++k)
+            if (by_use[k] == (b | 0x20)) return 40 + k;
+    }
+    if (b >= '0' && b <= '9') return 30;
+    if (b > 32 && b < 127) return 20;
+    return 0;
 }
 
 std::size_t find_nul_or_ctrl_z_plain(const std::uint8_t* buf, std::size_t from, std::size_t to) {
@@ -83,30 +98,35 @@ __attribute__((target("avx2"))) std::size_t find_cr_or_special_avx2(const std::u
 }
 
 struct PairVectors {
-    __m256i first, first_case, last, last_case, special_table;
+    __m256i rare, rare_case, other, other_case, special_table;
 };
 
-// Marks each of the 32 bytes from i0 where both bytes of the pair stand, or
-// which is a NUL or Ctrl-Z.
-__attribute__((target("avx2"))) inline __m256i pair_or_special_hits(const std::uint8_t* buf, std::size_t i0,
-                                                                    std::size_t gap, const PairVectors& v) {
-    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + i0));
-    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + i0 + gap));
-    __m256i pair = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, v.first_case), v.first),
-                                    _mm256_cmpeq_epi8(_mm256_or_si256(b, v.last_case), v.last));
-    return _mm256_or_si256(pair, marked_bytes(v.special_table, a));
+__attribute__((target("avx2"))) inline __m256i load_at(const std::uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
+__attribute__((target("avx2"))) inline __m256i byte_hits(__m256i bytes, __m256i value, __m256i letter_case) {
+    return _mm256_cmpeq_epi8(_mm256_or_si256(bytes, letter_case), value);
+}
+
+// The 32 bytes from i0 where both bytes of the pair stand.
+__attribute__((target("avx2"))) inline __m256i pair_hits(const std::uint8_t* buf, std::size_t i0, const BytePair& pair,
+                                                         const PairVectors& v) {
+    return _mm256_and_si256(byte_hits(load_at(buf + i0 + pair.rare_offset), v.rare, v.rare_case),
+                            byte_hits(load_at(buf + i0 + pair.other_offset), v.other, v.other_case));
+}
+
+// 64 positions a round.
 __attribute__((target("avx2"))) std::size_t find_pair_or_special_avx2(const std::uint8_t* buf, std::size_t from,
                                                                       std::size_t to, const BytePair& pair) {
-    const __m256i table = nibble_table(false);
-    const PairVectors v{_mm256_set1_epi8(static_cast<char>(pair.first)),
-                        _mm256_set1_epi8(static_cast<char>(pair.first_case)),
-                        _mm256_set1_epi8(static_cast<char>(pair.last)),
-                        _mm256_set1_epi8(static_cast<char>(pair.last_case)), table};
+    const PairVectors v{_mm256_set1_epi8(static_cast<char>(pair.rare)),
+                        _mm256_set1_epi8(static_cast<char>(pair.rare_case)),
+                        _mm256_set1_epi8(static_cast<char>(pair.other)),
+                        _mm256_set1_epi8(static_cast<char>(pair.other_case)), nibble_table(false)};
     std::size_t i = from;
     for (; i + 64 <= to; i += 64) {
-        __m256i h0 = pair_or_special_hits(buf, i, pair.gap, v), h1 = pair_or_special_hits(buf, i + 32, pair.gap, v);
+        __m256i h0 = _mm256_or_si256(pair_hits(buf, i, pair, v), marked_bytes(v.special_table, load_at(buf + i)));
+        __m256i h1 = _mm256_or_si256(pair_hits(buf, i + 32, pair, v), marked_bytes(v.special_table, load_at(buf + i + 32)));
         // Two masks and an or test faster here than a vector test.
         std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(h0)) |
                              static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(h1))) << 32;
@@ -120,12 +140,22 @@ __attribute__((target("avx2"))) std::size_t find_pair_or_special_avx2(const std:
 }  // namespace
 
 BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length) {
+    std::size_t rare = 0, other = length - 1;
+    for (std::size_t k = 0; k < length; ++k)
+        if (commonness(subject[k]) < commonness(subject[rare])) rare = k;
+    // The other is the rarest byte of a different value, if there is one.
+    for (std::size_t k = 0; k < length; ++k) {
+        bool differs = (subject[k] | 0x20) != (subject[rare] | 0x20);
+        bool was_same = (subject[other] | 0x20) == (subject[rare] | 0x20);
+        if (k != rare && differs && (was_same || commonness(subject[k]) < commonness(subject[other]))) other = k;
+    }
     BytePair pair{};
-    pair.gap = length - 1;
-    pair.first_case = is_letter(subject[0]) ? 0x20 : 0;
-    pair.first = subject[0] | pair.first_case;
-    pair.last_case = is_letter(subject[pair.gap]) ? 0x20 : 0;
-    pair.last = subject[pair.gap] | pair.last_case;
+    pair.rare_offset = rare;
+    pair.rare_case = is_letter(subject[rare]) ? 0x20 : 0;
+    pair.rare = subject[rare] | pair.rare_case;
+    pair.other_offset = other;
+    pair.other_case = is_letter(subject[other]) ? 0x20 : 0;
+    pair.other = subject[other] | pair.other_case;
     return pair;
 }
 

@@ -7,19 +7,22 @@
 // The first NUL or Ctrl-Z in [from, to).
 std::size_t find_nul_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::size_t to);
 
-// A pair of bytes gap apart, each compared either exactly or with both letter
-// cases of a to z: the quick filter in front of the exact subject compare.
+// Two bytes of the subject, at their offsets in it, each compared either
+// exactly or with both letter cases of a to z: the quick filter in front of
+// the exact subject compare. The two are the subject's rarest bytes in
+// ordinary text, so that the filter seldom lets a wrong place through.
 struct BytePair {
-    std::uint8_t first, first_case;  // case is 0x20 for a letter, else 0
-    std::uint8_t last, last_case;
-    std::size_t gap;
+    std::uint8_t rare, rare_case;  // case is 0x20 for a letter, else 0
+    std::uint8_t other, other_case;
+    std::size_t rare_offset, other_offset;
 };
 
 BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length);
 
-// The first i in [from, to) where the pair's first byte is at i and its last
-// at i + gap, or where a NUL or Ctrl-Z is; bytes up to to - 1 + gap are read.
-// One pass does both, since the buffer is searched for both anyway.
+// The first i in [from, to) where the pair's bytes stand at i plus their
+// offsets, or where a NUL or Ctrl-Z is; bytes up to to - 1 plus the larger
+// offset are read. One pass does both, since the buffer is searched for both
+// anyway.
 std::size_t find_pair_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair);
 
 // The first CR, NUL or Ctrl-Z in [from, to). Reads up to 31 bytes past to,

@@ -157,12 +157,29 @@ RegionResult find_in_region(ListReader& r, const Bytes& subject, const BytePair&
     return RegionResult::done;
 }
 
+// The quick filter of the subject last searched for, kept from call to call.
+struct SubjectFilter {
+    Bytes subject;
+    bool quick = false;
+    BytePair pair{};
+};
+SubjectFilter filter;
+
+const SubjectFilter& filter_of(const Bytes& subject) {
+    if (filter.subject != subject || (subject.empty() && filter.quick)) {
+        filter.subject = subject;
+        filter.quick = quick_subject(subject);
+        if (filter.quick) filter.pair = byte_pair_of(reinterpret_cast<const std::uint8_t*>(subject.data()), subject.size());
+    }
+    return filter;
+}
+
 }  // namespace
 
 bool next_reported_line(ListReader& r, const Bytes& subject, SubsLine& line) {
-    const bool quick = quick_subject(subject);
-    BytePair pair{};
-    if (quick) pair = byte_pair_of(reinterpret_cast<const std::uint8_t*>(subject.data()), subject.size());
+    const SubjectFilter& f = filter_of(subject);
+    const bool quick = f.quick;
+    const BytePair& pair = f.pair;
     while (!list_at_end(r)) {
         if (quick && r.checked_end <= r.pos) check_region(r);
         if (quick && r.checked_end > r.pos) {

@@ -86,6 +86,8 @@ TEST(ScanDifferential, CraftedFiles) {
         {"subject with a LF", sub_line("a\nb\r\n") + golf, "a\nb"},
         {"empty subject", golf + "\r\n" + sub_line("\r\n"), ""},
         {"accented letters", sub_line("caf\x82 CAF\x90\r\n"), "CAF\x82"},
+        {"rare bytes inside the subject", sub_line("Q&A for sysops\r\n") + sub_line("q&a\r\n") + golf, "q&A F"},
+        {"rare bytes at a round's end", repeat_lines(sub_line(std::string(43, '-') + "xzq") + "\r\n", 5000), "XZQ"},
         {"line of 32,766 characters", sub_line(std::string(32746 - 4, 'x') + "golf") + "\r\n" + golf, "golf"},
         {"line of 32,767 characters after reports", golf + sub_line(std::string(32747, 'x')) + "\r\n" + golf, "golf"},
         {"LF-only file over 32,766", repeat_lines(sub_line("golf\n"), 40000), "golf"},
@@ -129,7 +131,10 @@ std::string random_file(std::mt19937& rng, std::size_t size) {
 
 TEST(ScanDifferential, RandomFiles) {
     std::mt19937 rng(20261222);
-    const std::string subjects[] = {"golf", "GOLF", "g", " ", "  ", "lf\x80", "o", "golfgolf", "\xff"};
+    // The quick filter tests the subject's two rarest bytes wherever they
+    // stand in it: first, last, inside, the same letter twice, not letters.
+    const std::string subjects[] = {"golf", "GOLF", "g", " ", "  ", "lf\x80", "o", "golfgolf", "\xff",
+                                    "oLfg", "lL", "f.o", "Xo Y", "a\x80" "b"};
     for (int round = 0; round < 300; ++round) {
         std::size_t size = round % 30 == 0 ? 150000 + rng() % 250000 : rng() % 3000;
         std::string bytes = random_file(rng, size);
