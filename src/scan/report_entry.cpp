@@ -28,30 +28,29 @@ void report_text_of(std::string_view first, std::string_view second, bool then_l
     else put_text(report_text);
 }
 
-void copy_in(char*& out, std::string_view s) {
-    std::memcpy(out, s.data(), s.size());
-    out += s.size();
-}
+// The three rows of a report from column 1 with the fields in their places:
+// "Host: " host "  Type: " type "  Flags: " flags, "Desc: " desc, and an
+// empty row.
+constexpr char rows_template[] = "Host: HHHHH  Type: TTTTTTT  Flags: FFFFF\r\nDesc: ";
+constexpr std::size_t host_at = 6, type_at = 19, flags_at = 35, desc_at = sizeof rows_template - 1;
+char rows[desc_at + desc_field.width + 4];
 
 // Redirected from column 1 with fields of glyphs only, no text of the report
 // meets the fit rule (its rows are 40 and at most 65 columns long) and every
 // byte goes out as it is: the report is its three rows, laid out at once.
+// A line that reaches its description has its other fields whole.
 bool report_rows_at_once(const SubsLine& line) {
-    if (!output_redirected || !redirected_at_line_start()) return false;
+    if (!output_redirected || line.size() < desc_field.first_column || !redirected_at_line_start()) return false;
     const std::string_view shown = std::string_view(line).substr(0, desc_field.first_column - 1 + desc_field.width);
     if (may_hold_control(shown)) return false;
-    char rows[128];
-    char* out = rows;
-    copy_in(out, "Host: ");
-    copy_in(out, field_of(line, host_field));
-    copy_in(out, "  Type: ");
-    copy_in(out, field_of(line, type_field));
-    copy_in(out, "  Flags: ");
-    copy_in(out, field_of(line, flags_field));
-    copy_in(out, "\r\nDesc: ");
-    copy_in(out, field_of(line, desc_field));
-    copy_in(out, "\r\n\r\n");
-    write_redirected_rows(std::string_view(rows, out - rows));
+    if (rows[0] != 'H') std::memcpy(rows, rows_template, desc_at);
+    std::memcpy(rows + host_at, line.data() + host_field.first_column - 1, host_field.width);
+    std::memcpy(rows + type_at, line.data() + type_field.first_column - 1, type_field.width);
+    std::memcpy(rows + flags_at, line.data() + flags_field.first_column - 1, flags_field.width);
+    const std::size_t desc = shown.size() - (desc_field.first_column - 1);
+    std::memcpy(rows + desc_at, line.data() + desc_field.first_column - 1, desc);
+    std::memcpy(rows + desc_at + desc, "\r\n\r\n", 4);
+    write_redirected_rows(std::string_view(rows, desc_at + desc + 4));
     return true;
 }
 
