@@ -1,14 +1,10 @@
 #include "console/redirected_output.h"
 
 #include <cstdint>
-#include <cstring>
 #include <exception>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "console/console_hooks.h"
+#include "console/control_bytes.h"
 #include "console/screen.h"
 
 namespace {
@@ -43,33 +39,7 @@ void count(std::uint8_t b) {
 
 }  // namespace
 
-bool may_hold_control(std::string_view s) {
-    const std::size_t n = s.size();
-    std::size_t k = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time, the last sixteen overlapping the ones before.
-    if (n >= 16) {
-        const __m128i thirteen = _mm_set1_epi8(13);
-        __m128i low = _mm_setzero_si128();
-        auto add = [&](std::size_t at) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + at));
-            low = _mm_or_si128(low, _mm_cmpeq_epi8(_mm_min_epu8(v, thirteen), v));
-        };
-        for (; k + 16 <= n; k += 16) add(k);
-        if (k < n) add(n - 16);
-        return _mm_movemask_epi8(low) != 0;
-    }
-#endif
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    for (; k + 8 <= n; k += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + k, 8);
-        if ((w - 14 * ones) & ~w & highs) return true;
-    }
-    for (; k < n; ++k)
-        if (static_cast<std::uint8_t>(s[k]) < 14) return true;
-    return false;
-}
+bool may_hold_control(std::string_view s) { return holds_byte_below(s, 14); }
 
 namespace {
 

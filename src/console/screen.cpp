@@ -1,12 +1,18 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "console/console_hooks.h"
+#include "console/control_bytes.h"
 #include "console/failure.h"
 #include "console/key_line.h"
 #include "console/redirected_output.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 ScreenState screen;
 
@@ -96,7 +102,33 @@ void write_byte(std::uint8_t b) {
     }
 }
 
+// Glyphs a row at a time: from the pending column the next one goes to the
+// start of the next row, as in write_glyph.
+void write_glyph_run(std::string_view s) {
+    while (!s.empty()) {
+        if (screen.col == pending_col) advance_line();
+        std::size_t k = std::min<std::size_t>(s.size(), pending_col - screen.col);
+        Cell* cell = &screen.cells[screen.row - 1][screen.col - 1];
+        std::size_t j = 0;
+#if defined(__SSE2__)
+        // Sixteen codes at a time, each paired with the attribute.
+        static_assert(sizeof(Cell) == 2 && offsetof(Cell, code) == 0);
+        const __m128i attr = _mm_set1_epi8(static_cast<char>(screen.attr));
+        for (; j + 16 <= k; j += 16) {
+            __m128i codes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + j), _mm_unpacklo_epi8(codes, attr));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(cell + j + 8), _mm_unpackhi_epi8(codes, attr));
+        }
+#endif
+        for (; j < k; ++j) cell[j] = Cell{static_cast<std::uint8_t>(s[j]), screen.attr};
+        screen.col += static_cast<int>(k);
+        s.remove_prefix(k);
+    }
+}
+
+// Bytes below 32 may act rather than show; a text without them is all glyphs.
 void write_bytes(const Bytes& s) {
+    if (!holds_byte_below(s, 32)) return write_glyph_run(s);
     for (char c : s) write_byte(static_cast<std::uint8_t>(c));
 }
 
