@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "scan/list_source.h"
+#include "scan/quick_search.h"
 #include "scan/subs_line.h"
 
 constexpr std::size_t list_block_size = 128 * 1024;
@@ -22,6 +23,11 @@ struct ListReader {
     std::size_t checked_end = 0;
     bool physical_end = false;  // the source has returned 0
     bool ctrl_z = false;        // a Ctrl-Z was met: nothing more is read
+    // The quick filter of the subject searched for, worked out at the first
+    // search: a reader serves one scan, for one subject.
+    bool filter_ready = false;
+    bool quick = false;  // the subject can be searched for in the raw buffer
+    BytePair pair{};
 };
 
 void open_list_reader(ListReader& reader, ListSource& source);

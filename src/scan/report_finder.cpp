@@ -157,29 +157,17 @@ RegionResult find_in_region(ListReader& r, const Bytes& subject, const BytePair&
     return RegionResult::done;
 }
 
-// The quick filter of the subject last searched for, kept from call to call.
-struct SubjectFilter {
-    Bytes subject;
-    bool quick = false;
-    BytePair pair{};
-};
-SubjectFilter filter;
-
-const SubjectFilter& filter_of(const Bytes& subject) {
-    if (filter.subject != subject || (subject.empty() && filter.quick)) {
-        filter.subject = subject;
-        filter.quick = quick_subject(subject);
-        if (filter.quick) filter.pair = byte_pair_of(reinterpret_cast<const std::uint8_t*>(subject.data()), subject.size());
-    }
-    return filter;
-}
-
 }  // namespace
 
 bool next_reported_line(ListReader& r, const Bytes& subject, SubsLine& line) {
-    const SubjectFilter& f = filter_of(subject);
-    const bool quick = f.quick;
-    const BytePair& pair = f.pair;
+    // One scan searches for one subject: its filter is worked out once.
+    if (!r.filter_ready) {
+        r.quick = quick_subject(subject);
+        if (r.quick) r.pair = byte_pair_of(reinterpret_cast<const std::uint8_t*>(subject.data()), subject.size());
+        r.filter_ready = true;
+    }
+    const bool quick = r.quick;
+    const BytePair& pair = r.pair;
     while (!list_at_end(r)) {
         if (quick && r.checked_end <= r.pos) check_region(r);
         if (quick && r.checked_end > r.pos) {
