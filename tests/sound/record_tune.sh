@@ -50,7 +50,7 @@ mkdir -p "$work/home" "$work/run" "$work/net"
 chmod 700 "$work/run"
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" PULSE_SERVER="unix:$work/run/native"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS PULSE_SINK PULSE_SOURCE ALSA_CONFIG_PATH || true
-spec=(--rate=$rate --channels=1 --format=s16le)
+stream_format=(--rate=$rate --channels=1 --format=s16le)
 
 pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 \
   --realtime=no --high-priority=no --log-target=stderr \
@@ -71,7 +71,7 @@ timeout 5 pactl suspend-sink "$sink" 1
 timeout 5 pactl suspend-sink "$sink" 0
 # A silent stream keeps the sink running, so the program's first write does
 # not wait for it to wake.
-timeout 300 pacat --playback -d "$sink" "${spec[@]}" --raw < /dev/zero &
+timeout 300 pacat --playback -d "$sink" "${stream_format[@]}" --raw < /dev/zero &
 keepalive_pid=$!
 sleep 0.5
 
@@ -81,7 +81,7 @@ record() {
   local name=$1 keys=$2
   local raw="$work/$name.raw"
   rm -rf "$work/net" && mkdir "$work/net"
-  timeout 60 parec -d "$sink.monitor" "${spec[@]}" --raw --latency-msec=20 > "$raw" &
+  timeout 60 parec -d "$sink.monitor" "${stream_format[@]}" --raw --latency-msec=20 > "$raw" &
   recorder_pid=$!
   local began ended status
   began=$(date +%s.%N)
