@@ -24,19 +24,18 @@ void changed() {
     if (console_hooks.changed) console_hooks.changed();
 }
 
-// Rows first to last in one fill: a page pause clears the screen every
-// seven reports, so this is on the search's path.
-// Rows first to last, four cells to a store: a page pause clears the screen
-// every seven reports, so this is on the search's path.
+// Rows first to last copied from a blank screen kept for the attribute last
+// asked for: a page pause clears the screen every seven reports, so this is
+// on the search's path, and one copy beats a store per few cells.
 void blank_rows(int first, int last) {
-    static_assert(sizeof(Cell) == 2 && screen_cols % 4 == 0);
-    const Cell blank{32, screen.attr};
-    std::uint16_t cell;
-    std::memcpy(&cell, &blank, 2);
-    const std::uint64_t four = cell * 0x0001000100010001ull;
-    auto* bytes = reinterpret_cast<unsigned char*>(&screen.cells[first - 1][0]);
+    static Cell blank[screen_rows][screen_cols];
+    static std::uint8_t blank_attr = blank[0][0].attr;
+    if (blank_attr != screen.attr) {
+        blank_attr = screen.attr;
+        std::fill(&blank[0][0], &blank[0][0] + screen_rows * screen_cols, Cell{32, blank_attr});
+    }
     const std::size_t size = static_cast<std::size_t>(last - first + 1) * sizeof screen.cells[0];
-    for (std::size_t k = 0; k < size; k += 8) std::memcpy(bytes + k, &four, 8);
+    std::memcpy(&screen.cells[first - 1][0], &blank[first - 1][0], size);
 }
 
 void scroll_up() {
