@@ -28,6 +28,7 @@ struct ListReader {
     bool filter_ready = false;
     bool quick = false;  // the subject can be searched for in the raw buffer
     BytePair pair{};
+    SubsLine plain_line;  // the last line the plain reader found reported
 };
 
 void open_list_reader(ListReader& reader, ListSource& source);

@@ -14,8 +14,8 @@ namespace {
 // One text for all reports, so that a long search does not allocate per report.
 Bytes report_text;
 
-std::string_view field_of(const SubsLine& line, SubsField field) {
-    return std::string_view(line).substr(std::min(line.size(), field.first_column - 1), field.width);
+std::string_view field_of(std::string_view line, SubsField field) {
+    return line.substr(std::min(line.size(), field.first_column - 1), field.width);
 }
 
 // As put_text (or put_line) of the two texts joined.
@@ -39,9 +39,9 @@ char rows[desc_at + desc_field.width + 4];
 // meets the fit rule (its rows are 40 and at most 65 columns long) and every
 // byte goes out as it is: the report is its three rows, laid out at once.
 // A line that reaches its description has its other fields whole.
-bool report_rows_at_once(const SubsLine& line) {
+bool report_rows_at_once(std::string_view line) {
     if (!output_redirected || line.size() < desc_field.first_column || !redirected_at_line_start()) return false;
-    const std::string_view shown = std::string_view(line).substr(0, desc_field.first_column - 1 + desc_field.width);
+    const std::string_view shown = line.substr(0, desc_field.first_column - 1 + desc_field.width);
     if (may_hold_control(shown)) return false;
     if (rows[0] != 'H') std::memcpy(rows, rows_template, desc_at);
     std::memcpy(rows + host_at, line.data() + host_field.first_column - 1, host_field.width);
@@ -56,7 +56,7 @@ bool report_rows_at_once(const SubsLine& line) {
 
 }  // namespace
 
-void report_entry(const SubsLine& line) {
+void report_entry(std::string_view line) {
     if (!report_rows_at_once(line)) {
         // Redirected, the report goes out in one piece.
         OutputBatch batch;

@@ -1,6 +1,7 @@
 #include "scan/report_finder.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "scan/matcher.h"
 #include "scan/quick_search.h"
@@ -108,7 +109,7 @@ enum class RegionResult { reported, done, plain_line };
 // Searches the checked region for a line the subject is reported from. A line
 // that holds a NUL or Ctrl-Z is left for the line reader (plain_line, pos at
 // its start).
-RegionResult find_in_region(ListReader& r, const Bytes& subject, const BytePair& pair, SubsLine& line) {
+RegionResult find_in_region(ListReader& r, const Bytes& subject, const BytePair& pair, std::string_view& line) {
     const std::uint8_t* buf = r.buf.data();
     const std::size_t m = subject.size();
     const std::size_t stop = r.checked_end;
@@ -149,7 +150,7 @@ RegionResult find_in_region(ListReader& r, const Bytes& subject, const BytePair&
         i = r.pos = after_line_end(r, finish);
         // Without a description no position of the line can match.
         if (description_starts(buf + start, finish - start)) {
-            line.assign(reinterpret_cast<const char*>(buf + start), finish - start);
+            line = std::string_view(reinterpret_cast<const char*>(buf + start), finish - start);
             return RegionResult::reported;
         }
     }
@@ -159,7 +160,7 @@ RegionResult find_in_region(ListReader& r, const Bytes& subject, const BytePair&
 
 }  // namespace
 
-bool next_reported_line(ListReader& r, const Bytes& subject, SubsLine& line) {
+bool next_reported_view(ListReader& r, const Bytes& subject, std::string_view& line) {
     // One scan searches for one subject: its filter is worked out once.
     if (!r.filter_ready) {
         r.quick = quick_subject(subject);
@@ -177,8 +178,18 @@ bool next_reported_line(ListReader& r, const Bytes& subject, SubsLine& line) {
             r.checked_end = r.pos;
             if (list_at_end(r)) return false;
         }
-        line = read_list_line(r);
-        if (line_reported(line, subject)) return true;
+        r.plain_line = read_list_line(r);
+        if (line_reported(r.plain_line, subject)) {
+            line = r.plain_line;
+            return true;
+        }
     }
     return false;
+}
+
+bool next_reported_line(ListReader& r, const Bytes& subject, SubsLine& line) {
+    std::string_view found;
+    if (!next_reported_view(r, subject, found)) return false;
+    line.assign(found);
+    return true;
 }

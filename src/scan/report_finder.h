@@ -3,8 +3,13 @@
 // is searched over whole blocks with a quick filter, and only where it occurs
 // are the line's bounds and its 21st character worked out. Lines that hold
 // NUL, Ctrl-Z or unusual line ends are read by the plain line reader instead.
+#include <string_view>
+
 #include "scan/list_reader.h"
 
 // Reads on to the next line that some position matches and returns it in
 // line; false at the end of the file. Lines in between are read and dropped.
 bool next_reported_line(ListReader& reader, const Bytes& subject, SubsLine& line);
+// The same, the line seen where it lies, in the reader's buffer or its last
+// plain line: good until the reader is used again. No copy per report.
+bool next_reported_view(ListReader& reader, const Bytes& subject, std::string_view& line);

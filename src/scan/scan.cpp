@@ -29,8 +29,8 @@ void scan_list_file(ListSource& file, const Bytes& subject, const Bytes& banner)
         if (list_at_end(reader)) return;
         scan_line_positions(read_list_line(reader), subject, banner);
     }
-    SubsLine line;
-    while (next_reported_line(reader, subject, line)) {
+    std::string_view line;
+    while (next_reported_view(reader, subject, line)) {
         report_entry(line);
         page_check(banner);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string_view>
 
 #include "console/console_hooks.h"
 #include "console/screen.h"
@@ -17,7 +18,8 @@ namespace {
 Bytes output;
 void capture(const Bytes& bytes) { output += bytes; }
 
-void report_text_by_text(const SubsLine& line) {
+void report_text_by_text(std::string_view view) {
+    const SubsLine line(view);
     put_text("Host: ");
     put_text(subs_field(line, host_field) + "  Type: ");
     put_text(subs_field(line, type_field) + "  Flags: ");
@@ -43,7 +45,7 @@ Bytes random_lead(std::mt19937& rng) {
     return lead;
 }
 
-Bytes output_of(const Bytes& lead, void (*report)(const SubsLine&), const SubsLine& line) {
+Bytes output_of(const Bytes& lead, void (*report)(std::string_view), const SubsLine& line) {
     reset_screen();
     output.clear();
     put_text(lead);
