@@ -37,12 +37,6 @@ void count(std::uint8_t b) {
     else ++output_col;
 }
 
-}  // namespace
-
-bool may_hold_control(std::string_view s) { return holds_byte_below(s, 14); }
-
-namespace {
-
 void append_exactly(std::string_view s) {
     for (char c : s) {
         auto b = static_cast<std::uint8_t>(c);

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "console/bytes.h"
+#include "console/control_bytes.h"
 
 void write_redirected(const Bytes& s, bool fit_rule);
 // The text with the fit rule, then a line end.
@@ -22,7 +23,7 @@ void write_redirected_joined(std::string_view first, std::string_view second, bo
 
 // Some byte below 14 is in s: it may be one that is dropped, turned into a
 // line end or counted unlike a glyph (eight bytes at a time).
-bool may_hold_control(std::string_view s);
+inline bool may_hold_control(std::string_view s) { return holds_byte_below(s, 14); }
 
 // For text laid out by its writer: whether the count stands at column 1, as
 // after any line end; and rows of glyphs only (no byte below 14), each ended
