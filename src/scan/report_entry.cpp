@@ -9,6 +9,10 @@
 #include "console/screen.h"
 #include "flow/search_state.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // One text for all reports, so that a long search does not allocate per report.
@@ -35,6 +39,33 @@ constexpr char rows_template[] = "Host: HHHHH  Type: TTTTTTT  Flags: FFFFF\r\nDe
 constexpr std::size_t host_at = 6, type_at = 19, flags_at = 35, desc_at = sizeof rows_template - 1;
 char rows[desc_at + desc_field.width + 4];
 
+// Copies a description of at least sixteen bytes into out sixteen at a time,
+// the last sixteen overlapping, and looks for bytes below 14 in the same
+// loads, and in the fields before it in two more: whether the shown part of
+// the line may hold a control byte. The copy and the look are one pass.
+bool copy_description_looking(const char* line, std::size_t desc, char* out) {
+#if defined(__SSE2__)
+    const __m128i highest = _mm_set1_epi8(13);
+    auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    auto low = [&](__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, highest), v); };
+    static_assert(desc_field.first_column - 1 <= 20);
+    __m128i seen = _mm_or_si128(low(load(line)), low(load(line + desc_field.first_column - 1 - 16)));
+    const char* from = line + desc_field.first_column - 1;
+    for (std::size_t k = 0;; k += 16) {
+        const std::size_t at = std::min(k, desc - 16);
+        const __m128i v = load(from + at);
+        seen = _mm_or_si128(seen, low(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), v);
+        if (at + 16 >= desc) break;
+    }
+    return _mm_movemask_epi8(seen) != 0;
+#else
+    const std::string_view shown(line, desc_field.first_column - 1 + desc);
+    std::memcpy(out, line + desc_field.first_column - 1, desc);
+    return may_hold_control(shown);
+#endif
+}
+
 // Redirected from column 1 with fields of glyphs only, no text of the report
 // meets the fit rule (its rows are 40 and at most 65 columns long) and every
 // byte goes out as it is: the report is its three rows, laid out at once.
@@ -42,13 +73,17 @@ char rows[desc_at + desc_field.width + 4];
 bool report_rows_at_once(std::string_view line) {
     if (!output_redirected || line.size() < desc_field.first_column || !redirected_at_line_start()) return false;
     const std::string_view shown = line.substr(0, desc_field.first_column - 1 + desc_field.width);
-    if (may_hold_control(shown)) return false;
+    const std::size_t desc = shown.size() - (desc_field.first_column - 1);
+    if (desc < 16) {
+        if (may_hold_control(shown)) return false;
+        std::memcpy(rows + desc_at, line.data() + desc_field.first_column - 1, desc);
+    } else if (copy_description_looking(line.data(), desc, rows + desc_at)) {
+        return false;
+    }
     if (rows[0] != 'H') std::memcpy(rows, rows_template, desc_at);
     std::memcpy(rows + host_at, line.data() + host_field.first_column - 1, host_field.width);
     std::memcpy(rows + type_at, line.data() + type_field.first_column - 1, type_field.width);
     std::memcpy(rows + flags_at, line.data() + flags_field.first_column - 1, flags_field.width);
-    const std::size_t desc = shown.size() - (desc_field.first_column - 1);
-    std::memcpy(rows + desc_at, line.data() + desc_field.first_column - 1, desc);
     std::memcpy(rows + desc_at + desc, "\r\n\r\n", 4);
     write_redirected_rows(std::string_view(rows, desc_at + desc + 4));
     return true;

@@ -30,10 +30,12 @@ void report_text_by_text(std::string_view view) {
 }
 
 SubsLine random_line(std::mt19937& rng) {
-    static const std::size_t lengths[] = {0, 5, 13, 20, 21, 22, 40, 78, 79, 80, 100};
+    // Descriptions of every length class the report copies by: below, at and
+    // just above sixteen bytes, and across the later sixteens.
+    static const std::size_t lengths[] = {0, 5, 13, 20, 21, 22, 35, 36, 37, 40, 52, 53, 68, 78, 79, 80, 100};
     SubsLine line(lengths[rng() % std::size(lengths)], ' ');
     for (char& c : line) c = static_cast<char>(32 + rng() % 224);
-    if (!line.empty() && rng() % 3 == 0) line[rng() % line.size()] = "\0\t\n\r\x0b\x07\x01"[rng() % 7];
+    if (!line.empty() && rng() % 3 == 0) line[rng() % line.size()] = "\0\t\n\r\x0b\x0c\x07\x01"[rng() % 8];
     return line;
 }
 
