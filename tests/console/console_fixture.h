@@ -14,6 +14,7 @@
 #include "console/keyboard.h"
 #include "console/program_end.h"
 #include "console/screen.h"
+#include "support/console_reset.h"
 
 using Keys = std::vector<PcKey>;
 
@@ -57,11 +58,7 @@ inline void type_keys(const Keys& keys) {
 
 struct ConsoleTest : ::testing::Test {
     static void reset_console() {
-        reset_screen();
-        reset_keyboard();
-        console_hooks = {};
-        input_redirected = false;
-        output_redirected = false;
+        reset_console_state();
         key_script.clear();
         waits.clear();
         standard_output.clear();

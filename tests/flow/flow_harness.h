@@ -23,6 +23,7 @@
 #include "console/sound/tone.h"
 #include "flow/entry.h"
 #include "support/temp_dir.h"
+#include "support/console_reset.h"
 
 using Keys = std::vector<PcKey>;
 
@@ -124,11 +125,7 @@ struct FlowTest : ::testing::Test {
     Shot end;  // the screen when run_kestrel returned
 
     static void reset_console() {
-        reset_screen();
-        reset_keyboard();
-        console_hooks = {};
-        input_redirected = false;
-        output_redirected = false;
+        reset_console_state();
         flow_script.clear();
         flow_waits.clear();
         flow_output.clear();
