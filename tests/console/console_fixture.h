@@ -15,8 +15,7 @@
 #include "console/program_end.h"
 #include "console/screen.h"
 #include "support/console_reset.h"
-
-using Keys = std::vector<PcKey>;
+#include "support/scripted_keys.h"
 
 // Each wait types the next batch of the script; none left: no key can come.
 // The screen as it stood at each wait is kept for the test to look at.
@@ -39,18 +38,6 @@ inline bool scripted_wait() {
 }
 
 inline void capture_output(const Bytes& bytes) { standard_output += bytes; }
-
-// Character keys for each byte of text.
-inline Keys chars(std::string_view text) {
-    Keys keys;
-    for (char c : text) keys.push_back(char_key(static_cast<std::uint8_t>(c)));
-    return keys;
-}
-
-inline Keys operator+(Keys a, const Keys& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 inline void type_keys(const Keys& keys) {
     for (PcKey key : keys) type_key(key);

@@ -24,19 +24,9 @@
 #include "flow/entry.h"
 #include "support/temp_dir.h"
 #include "support/console_reset.h"
+#include "support/scripted_keys.h"
 
-using Keys = std::vector<PcKey>;
-
-inline Keys keys(std::string_view text) {
-    Keys out;
-    for (char c : text) out.push_back(char_key(static_cast<std::uint8_t>(c)));
-    return out;
-}
-
-inline Keys operator+(Keys a, const Keys& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+inline Keys keys(std::string_view text) { return chars(text); }
 
 inline const Keys ctrl_break = {ctrl_break_key()};
 
