@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <termios.h>
 #include <vector>
 
+#include "console/terminal/terminfo_fixtures.h"
 #include "support/pty_run.h"
 #include "support/temp_dir.h"
 
@@ -74,6 +76,40 @@ TEST(TerminalSession, TruecolorWhereTheTerminalSaysSo) {
             ASSERT_EQ(plain.screen().pc_bg(row, col), rgb.screen().pc_bg(row, col)) << row << "," << col;
             ASSERT_NE(plain.screen().pc_fg(row, col), -1) << "every cell in a PC colour";
         }
+}
+
+// Who says the terminal takes 24-bit colours, and who overrules it: GNU screen
+// passes COLORTERM on but cannot show them; a terminfo entry declaring direct
+// colour is believed anywhere, in either directory layout.
+TEST(TerminalSession, TruecolorDecidedFromTheEnvironmentAndTerminfo) {
+    struct Case {
+        std::vector<std::string> env;
+        const char* entry_dir;  // where the invented entry "kt" lies under TERMINFO, if anywhere
+        bool rgb;
+    };
+    const Case cases[] = {
+        {{"COLORTERM=24bit"}, nullptr, true},
+        {{"COLORTERM=truecolor", "STY=4242.pts-3.bramble"}, nullptr, false},
+        {{"COLORTERM=truecolor", "TERM=screen-256color"}, nullptr, false},
+        {{"COLORTERM=truecolor", "TERM=screen-256color", "TMUX=/tmp/tmux-0/default,77,0"}, nullptr, true},
+        {{"TERM=kt"}, "k", true},
+        {{"TERM=kt", "STY=4242.pts-3.bramble"}, "6b", true},
+        {{"TERM=kt"}, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        PtyOptions opt = in_dir(dir);
+        opt.env = c.env;
+        opt.env.push_back("TERMINFO=" + dir.file("ti"));
+        if (c.entry_dir) {
+            std::filesystem::create_directories(dir.file("ti/") + c.entry_dir);
+            dir.write(std::string("ti/") + c.entry_dir + "/kt", terminfo_fixtures::short_numbers);
+        }
+        PtyRun run(opt);
+        ASSERT_TRUE(run.wait_for_text(title_prompt));
+        EXPECT_EQ(run.screen().rgb_colours(5, 30), c.rgb) << c.env.back();
+        EXPECT_EQ(run.screen().pc_bg(5, 30), 1) << "blue either way";
+    }
 }
 
 // The terminal is given back, then the program dies by the signal.

@@ -10,6 +10,7 @@
 
 #include "console/console_hooks.h"
 #include "console/screen.h"
+#include "console/terminal/colour_clues.h"
 #include "console/terminal/key_input.h"
 #include "console/terminal/renderer.h"
 #include "console/terminal/signals.h"
@@ -109,11 +110,6 @@ bool term_starts(const char* prefix) {
     return term && std::strncmp(term, prefix, std::strlen(prefix)) == 0;
 }
 
-bool says_truecolor() {
-    const char* colorterm = std::getenv("COLORTERM");
-    return colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0);
-}
-
 }  // namespace
 
 void open_terminal() {
@@ -133,7 +129,7 @@ void open_terminal() {
     if (drawing) {
         look = TerminalLook{};
         look.utf8 = utf8;
-        look.truecolor = says_truecolor();
+        look.truecolor = truecolor_wanted(colour_clues_from_environment());
         look.linux_console = term_starts("linux");
         tty_size(&look.rows, &look.cols);
         forget_shown();
