@@ -11,6 +11,7 @@
 
 #include "e2e_network.h"
 #include "e2e_output.h"
+#include "e2e_screen.h"
 #include "flow/screen_texts.h"
 #include "support/pty_run.h"
 #include "support/temp_dir.h"
@@ -19,26 +20,10 @@ namespace {
 
 using namespace e2e;
 
-constexpr std::uint32_t infinity_sign = 0x221E;  // code page 437's 236, the border
-
 PtyOptions in_dir(const TempDir& dir) {
     PtyOptions opt;
     opt.cwd = dir.path;
     return opt;
-}
-
-std::string trimmed(const VtermScreen& s, int row) {
-    std::string text = s.row_text(row);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
-// Rows from row 1 down as listed; every row below them up to row 24 blank.
-void expect_rows(const VtermScreen& s, const std::vector<std::string>& rows) {
-    for (int r = 1; r <= 24; ++r) {
-        std::size_t i = static_cast<std::size_t>(r - 1);
-        EXPECT_EQ(trimmed(s, r), i < rows.size() ? rows[i] : "") << "row " << r << "\n" << s.text();
-    }
 }
 
 // The row (1-25) that begins with the text, 0 if none.
@@ -46,20 +31,6 @@ int row_starting(const VtermScreen& s, const std::string& text) {
     for (int r = 1; r <= 25; ++r)
         if (s.row_text(r).rfind(text, 0) == 0) return r;
     return 0;
-}
-
-void expect_colours(const VtermScreen& s, int row, int col, int fg, int bg, bool blink, const char* what) {
-    EXPECT_EQ(s.pc_fg(row, col), fg) << what;
-    EXPECT_EQ(s.pc_bg(row, col), bg) << what;
-    EXPECT_EQ(s.blink(row, col), blink) << what;
-}
-
-bool border_complete(const VtermScreen& s) {
-    for (int c = 1; c <= 80; ++c)
-        if (s.glyph(1, c) != infinity_sign || s.glyph(23, c) != infinity_sign) return false;
-    for (int r = 1; r <= 23; ++r)
-        if (s.glyph(r, 1) != infinity_sign || s.glyph(r, 80) != infinity_sign) return false;
-    return true;
 }
 
 // Past the title to the subject prompt.
@@ -119,12 +90,7 @@ TEST(ProgramRun, TitleSearchWithPagePauseAndClosingScreen) {
     ASSERT_TRUE(run.wait_for_text(pause_line)) << s.text();
     run.pump_for(500);
     EXPECT_FALSE(s.shows("End of Search")) << "the pause still waits\n" << s.text();
-    std::vector<std::string> page = kite_first_page();
-    page.erase(page.begin());
-    expect_rows(s, page);
-    expect_colours(s, 23, 20, 4, 1, true, "pause line: blinking red on blue");
-    expect_colours(s, 13, 1, 4, 1, true, "banner: blinking red on blue");
-    expect_colours(s, 14, 1, 14, 1, false, "report: yellow on blue");
+    expect_kite_page_pause(s);
 
     // Ctrl+C is an ordinary key at the pause.
     run.send("\x03");
@@ -138,15 +104,7 @@ TEST(ProgramRun, TitleSearchWithPagePauseAndClosingScreen) {
     ASSERT_TRUE(run.wait_for_exit()) << s.text();
     EXPECT_EQ(run.exit_code(), 0);
     EXPECT_EQ(run.termios_difference(), "");
-    std::vector<std::string> closing(14);
-    closing[9] = std::string(27, ' ') + thanks;
-    closing[11] = std::string(18, ' ') + std::string(credit_line);
-    closing[13] = std::string(19, ' ') + std::string(board_line);
-    expect_rows(s, closing);
-    for (int r = 1; r <= 25; ++r)
-        for (int c = 1; c <= 80; ++c) ASSERT_EQ(s.pc_bg(r, c), 4) << "red at row " << r << " column " << c;
-    expect_colours(s, 10, 28, 9, 4, false, "thanks: light blue on red");
-    expect_colours(s, 14, 20, 9, 4, false, "board: light blue on red");
+    expect_closing_screen(s);
     EXPECT_EQ(s.cursor_row(), 23);
     EXPECT_EQ(s.cursor_col(), 1);
     EXPECT_EQ(list_files(dir), before) << "list files are only read";
