@@ -132,13 +132,17 @@ ProfileInputs profile_inputs() {
 // where the profile says to; keys typed while it answers go to *typed.
 void choose_glyphs(const TerminalProfile& profile, Bytes* typed) {
     GlyphEncoding glyphs = profile.glyphs;
-    if (glyphs == GlyphEncoding::ask)
-        glyphs = tty_fd >= 0 && terminal_takes_utf8(tty_fd, typed) ? GlyphEncoding::utf8 : GlyphEncoding::ascii;
-    look.utf8 = glyphs == GlyphEncoding::utf8;
     look.glyph_bytes = ascii_glyph_bytes;
     if (glyphs == GlyphEncoding::cp437) look.glyph_bytes = cp437_glyph_bytes;
-    if (glyphs == GlyphEncoding::codeset)
-        if (const char* table = codeset_glyph_bytes(profile.codeset.c_str())) look.glyph_bytes = table;
+    if (glyphs == GlyphEncoding::codeset) {
+        const char* table = codeset_glyph_bytes(profile.codeset.c_str());
+        // A codeset iconv does not know says no more than none at all.
+        if (table) look.glyph_bytes = table;
+        else if (!profile.plain) glyphs = GlyphEncoding::ask;
+    }
+    if (glyphs == GlyphEncoding::ask)
+        glyphs = terminal_takes_utf8(tty_fd, typed) ? GlyphEncoding::utf8 : GlyphEncoding::ascii;
+    look.utf8 = glyphs == GlyphEncoding::utf8;
 }
 
 // Program text for a terminal that takes no escape sequences.
