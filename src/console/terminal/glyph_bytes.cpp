@@ -41,9 +41,8 @@ const char* codeset_glyph_bytes(const char* codeset) {
         iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state for each glyph
         bool one_byte = iconv(cd, &inp, &in_left, &outp, &out_left) != static_cast<std::size_t>(-1) &&
                         in_left == 0 && outp == out + 1;
-        auto byte = static_cast<std::uint8_t>(out[0]);
-        codeset_table.bytes[code] = one_byte && !is_control_byte(byte) ? out[0] : cp437_look_alike(
-                                                                                      static_cast<std::uint8_t>(code));
+        bool printable = one_byte && !is_control_byte(static_cast<std::uint8_t>(out[0]));
+        codeset_table.bytes[code] = printable ? out[0] : cp437_look_alike(static_cast<std::uint8_t>(code));
     }
     iconv_close(cd);
     return codeset_table.bytes;

@@ -186,6 +186,8 @@ void open_terminal() {
     look = TerminalLook{};
     shown = ShownScreen{};
     Bytes typed;  // keys typed while the terminal was asked
+    // Before raw mode: a signal while the terminal is asked gives it back.
+    install_signal_handlers(have_tty);
     if (have_tty) {
         enter_raw_mode();
         choose_glyphs(profile, &typed);
@@ -214,7 +216,6 @@ void open_terminal() {
     if (input_redirected) set_key_source(0, false);
     else set_key_source(have_tty ? tty_fd : 0, true);
     if (!input_redirected && have_tty) put_back_key_bytes(typed, monotonic_ms());
-    install_signal_handlers(have_tty);
 }
 
 void close_terminal() {
