@@ -47,7 +47,8 @@ void redirect(const std::string& file, int fd, int flags) {
 
 }  // namespace
 
-PtyRun::PtyRun(const PtyOptions& options) : screen_(options.rows, options.cols) {
+PtyRun::PtyRun(const PtyOptions& options)
+    : screen_(options.rows, options.cols, options.utf8_terminal), answers_(options.answers_queries) {
     winsize ws{};
     ws.ws_row = static_cast<unsigned short>(options.rows);
     ws.ws_col = static_cast<unsigned short>(options.cols);
@@ -129,8 +130,10 @@ bool PtyRun::pump(int wait_ms) {
     std::string bytes(buf, static_cast<std::size_t>(n));
     output_ += bytes;
     screen_.feed(bytes);
+    // The emulator answers a cursor position request with where its cursor
+    // really stands, after the bytes before it.
     std::string replies = screen_.take_replies();
-    if (!replies.empty()) send(replies);
+    if (!replies.empty() && answers_) send(replies);
     return true;
 }
 

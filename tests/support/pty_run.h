@@ -32,6 +32,10 @@ struct PtyOptions {
     std::vector<std::string> args;
     std::string cwd = ".";
     int rows = 25, cols = 80;
+    // The emulator as a UTF-8 terminal, or as an 8-bit one; whether it
+    // answers queries (a cursor position request) as a real terminal does.
+    bool utf8_terminal = true;
+    bool answers_queries = true;
     // The environment is PATH, HOME, TERM=xterm-256color, LANG=C.UTF-8 and the
     // sanitizers' options of the test process. Entries here add "NAME=value"
     // or replace one; a bare "NAME" removes it.
@@ -94,4 +98,5 @@ private:
     int status_ = 0;
     termios before_{};
     std::string output_;
+    bool answers_ = true;
 };

@@ -68,9 +68,9 @@ const VTermScreenCallbacks screen_callbacks = {
 };
 }  // namespace
 
-VtermScreen::VtermScreen(int rows, int cols) : rows_(rows), cols_(cols) {
+VtermScreen::VtermScreen(int rows, int cols, bool utf8) : rows_(rows), cols_(cols) {
     vt_ = vterm_new(rows, cols);
-    vterm_set_utf8(vt_, 1);
+    vterm_set_utf8(vt_, utf8 ? 1 : 0);
     vterm_output_set_callback(vt_, VtermCallbacks::output, this);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_set_callbacks(screen_, &screen_callbacks, this);

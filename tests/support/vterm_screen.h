@@ -10,7 +10,8 @@ struct VTermScreen;
 
 class VtermScreen {
 public:
-    VtermScreen(int rows, int cols);
+    // utf8 false: an 8-bit terminal, which takes 0x80 to 0x9F as C1 controls.
+    VtermScreen(int rows, int cols, bool utf8 = true);
     ~VtermScreen();
     VtermScreen(const VtermScreen&) = delete;
     VtermScreen& operator=(const VtermScreen&) = delete;
@@ -21,7 +22,7 @@ public:
     // A new size, as when the user resizes the window.
     void resize(int rows, int cols);
 
-    // Bytes as the terminal receives them (UTF-8 mode).
+    // Bytes as the terminal receives them.
     void feed(const std::string& bytes);
     // What the terminal would answer (replies to queries), taken away.
     std::string take_replies();

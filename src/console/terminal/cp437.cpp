@@ -48,3 +48,20 @@ int cp437_from_unicode(std::uint32_t cp) {
         default: return -1;
     }
 }
+
+namespace {
+
+constexpr char control_look_alikes[] = " oov+**o#o#mfdd*><|!PS_|^v><L-^v";
+constexpr char high_look_alikes[] =
+    "CueaaaaceeeiiiAA" "EaAooouuyOUcLYPf" "aiounNao?--24!<>" "###|++++++|+++++"
+    "++++-++++++++=++" "+++++++++++#####" "aBGpSsutFTOd8fen" "=+><()/~o..vn2# ";
+static_assert(sizeof control_look_alikes == 33 && sizeof high_look_alikes == 129);
+
+}  // namespace
+
+char cp437_look_alike(std::uint8_t code) {
+    if (code < 32) return control_look_alikes[code];
+    if (code < 127) return static_cast<char>(code);
+    if (code == 127) return '^';
+    return high_look_alikes[code - 128];
+}

@@ -67,6 +67,12 @@ void set_key_source(int fd, bool decode) {
     pending.clear();
 }
 
+void put_back_key_bytes(const Bytes& bytes, long now_ms) {
+    if (bytes.empty()) return;
+    pending.insert(0, bytes);
+    last_arrival = now_ms;
+}
+
 int key_source_fd() { return ended ? -1 : source_fd; }
 bool key_source_ended() { return ended && pending.empty(); }
 

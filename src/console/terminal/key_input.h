@@ -1,6 +1,7 @@
 #pragma once
 // Keys from the terminal (decoded) or from redirected standard input (every
 // byte a key), into the type-ahead in the order they came.
+#include "console/bytes.h"
 #include "console/terminal/key_decoder.h"
 
 extern KeyDecoding key_decoding;
@@ -9,6 +10,9 @@ extern KeyDecoding key_decoding;
 // input byte by byte, or nothing.
 void set_key_source(int fd, bool decode);
 int key_source_fd();
+// Bytes read from the source by someone else (start-up's terminal probe), to
+// be decoded ahead of what comes next.
+void put_back_key_bytes(const Bytes& bytes, long now_ms);
 bool key_source_ended();
 
 // Reads what has arrived without waiting (with read_input) and types the keys

@@ -8,6 +8,7 @@
 
 TerminalLook look;
 ShownScreen shown;
+bool blinking_glyphs_hidden = false;
 
 namespace {
 
@@ -19,9 +20,7 @@ constexpr unsigned vga_rgb[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-// Raw code page 437 terminals act on control bytes; these stand in for the
-// glyphs of codes 0 to 31 and 127.
-constexpr char control_look_alikes[] = " oov+**o#o#mfdd*><|!PS_|^v><L-^v";
+constexpr long blink_half_period_us = 16 * 1000000L / 70;
 
 void append_number(Bytes& out, int n) {
     char buf[12];
@@ -52,7 +51,8 @@ void set_attr(Bytes& out, std::uint8_t attr) {
         // Whatever the terminal had before (bold, reverse...) goes.
         out += '0';
         first = false;
-        shown.fg = shown.bg = shown.blink = -1;
+        shown.fg = shown.bg = -1;
+        shown.blink = 0;
     }
     if (fg != shown.fg) {
         sep();
@@ -90,18 +90,59 @@ void move_to(Bytes& out, int row, int col) {
     shown.row = row, shown.col = col;
 }
 
-void put_glyph(Bytes& out, std::uint8_t code) {
-    if (look.utf8) {
-        append_utf8(out, code == 0 ? ' ' : cp437_unicode[code]);
-    } else if (code < 32) {
-        out += control_look_alikes[code];
-    } else {
-        out += code == 127 ? '^' : static_cast<char>(code);
-    }
-}
-
 int visible_rows() { return std::min(screen_rows, look.rows); }
 int visible_cols() { return std::min(screen_cols, look.cols); }
+
+bool blank_glyph(std::uint8_t code) { return code == 0 || code == 32 || code == 255; }
+bool blinking_glyph(const Cell& c) { return (c.attr & 0x80) && !blank_glyph(c.code); }
+
+// The cell as the terminal gets it. A blank blinks the same as it stands, and
+// terminals that show SGR 5 as a bright background would light it up; under
+// software blink the glyph itself comes and goes.
+Cell as_drawn(Cell c) {
+    if (blank_glyph(c.code)) {
+        c.attr &= 0x7F;
+    } else if ((c.attr & 0x80) && look.software_blink) {
+        c.attr &= 0x7F;
+        if (blinking_glyphs_hidden) c.code = 32;
+    }
+    return c;
+}
+
+// Keeps the window over the model (in a terminal smaller than 80 x 25) where
+// it is while the cursor's cell is in it, and otherwise moves it just far
+// enough to bring the cell in: a pause line or a long entry below or right of
+// a top-left crop would look like a hung program.
+void follow_cursor(const ScreenState& s) {
+    int rows = visible_rows(), cols = visible_cols();
+    int row = s.row, col = std::min(s.col, screen_cols);
+    int top = shown.top, left = shown.left;
+    if (row <= top) top = row - 1;
+    else if (row > top + rows) top = row - rows;
+    if (col <= left) left = col - 1;
+    else if (col > left + cols) left = col - cols;
+    top = std::clamp(top, 0, screen_rows - rows);
+    left = std::clamp(left, 0, screen_cols - cols);
+    if (top == shown.top && left == shown.left) return;
+    shown.top = top, shown.left = left;
+    shown.valid = false;
+}
+
+// After a resize, terminals that reflow leave pieces of old rows beyond the
+// 80 x 25 cells; they go, in the terminal's default colours.
+void erase_outside(Bytes& out) {
+    out += "\x1b[0m";
+    shown.fg = shown.bg = shown.blink = -1;
+    if (look.cols > screen_cols)
+        for (int r = 1; r <= visible_rows(); ++r) {
+            move_to(out, r, screen_cols + 1);
+            out += "\x1b[K";
+        }
+    if (look.rows > screen_rows) {
+        move_to(out, screen_rows + 1, 1);
+        out += "\x1b[J";
+    }
+}
 
 void set_cursor_shape(Bytes& out, int shape) {
     if (shape == shown.cursor) return;
@@ -119,6 +160,25 @@ void set_cursor_shape(Bytes& out, int shape) {
 
 }  // namespace
 
+void append_glyph(Bytes& out, std::uint8_t code) {
+    if (look.utf8) append_utf8(out, code == 0 ? ' ' : cp437_unicode[code]);
+    else out += look.glyph_bytes[code];
+}
+
+bool blink_hidden_at(long now_ms) { return (now_ms * 1000 / blink_half_period_us) % 2 == 1; }
+
+long next_blink_toggle_ms(long now_ms) {
+    long next_half = now_ms * 1000 / blink_half_period_us + 1;
+    return (next_half * blink_half_period_us + 999) / 1000;
+}
+
+bool shows_blinking_glyph(const ScreenState& s) {
+    for (int r = 1; r <= visible_rows(); ++r)
+        for (int c = 1; c <= visible_cols(); ++c)
+            if (blinking_glyph(s.cells[shown.top + r - 1][shown.left + c - 1])) return true;
+    return false;
+}
+
 void forget_shown() {
     shown.valid = false;
     shown.row = shown.col = 0;
@@ -128,19 +188,25 @@ void forget_shown() {
 
 void render_frame(const ScreenState& s, Bytes& out) {
     int rows = visible_rows(), cols = visible_cols();
+    follow_cursor(s);
+    if (shown.erase_outside) erase_outside(out);
+    shown.erase_outside = false;
+    bool toggled = look.software_blink && shown.blink_hidden != blinking_glyphs_hidden;
+    shown.blink_hidden = blinking_glyphs_hidden;
     bool hid_cursor = false;
     for (int r = 1; r <= rows; ++r) {
         for (int c = 1; c <= cols; ++c) {
-            const Cell& want = s.cells[r - 1][c - 1];
-            Cell& have = shown.cells[r - 1][c - 1];
-            if (shown.valid && want == have) continue;
+            const Cell& want = s.cells[shown.top + r - 1][shown.left + c - 1];
+            Cell& have = shown.cells[shown.top + r - 1][shown.left + c - 1];
+            if (shown.valid && want == have && !(toggled && blinking_glyph(want))) continue;
             if (!hid_cursor && shown.cursor != static_cast<int>(CursorShape::hidden)) {
                 set_cursor_shape(out, static_cast<int>(CursorShape::hidden));
                 hid_cursor = true;
             }
             move_to(out, r, c);
-            set_attr(out, want.attr);
-            put_glyph(out, want.code);
+            Cell drawn = as_drawn(want);
+            set_attr(out, drawn.attr);
+            append_glyph(out, drawn.code);
             have = want;
             // In the terminal's last column the next glyph would wrap (and
             // scroll on its last row): only an absolute move may follow.
@@ -149,10 +215,10 @@ void render_frame(const ScreenState& s, Bytes& out) {
         }
     }
     shown.valid = true;
-    // The cursor shows only where the model shows it, in the visible part;
-    // in the pending column it stands in column 80.
-    int row = s.row, col = std::min(s.col, screen_cols);
-    bool visible = s.shape != CursorShape::hidden && row <= rows && col <= cols;
+    // The cursor shows only where the model shows it; in the pending column
+    // it stands in column 80.
+    int row = s.row - shown.top, col = std::min(s.col, screen_cols) - shown.left;
+    bool visible = s.shape != CursorShape::hidden && row >= 1 && row <= rows && col >= 1 && col <= cols;
     if (visible) {
         move_to(out, row, col);
         set_cursor_shape(out, static_cast<int>(s.shape));
@@ -162,8 +228,8 @@ void render_frame(const ScreenState& s, Bytes& out) {
 }
 
 void append_end_sequence(const ScreenState& s, Bytes& out) {
-    int row = std::min(s.row, visible_rows());
-    int col = std::min({s.col, screen_cols, visible_cols()});
+    int row = std::clamp(s.row - shown.top, 1, visible_rows());
+    int col = std::clamp(std::min(s.col, screen_cols) - shown.left, 1, visible_cols());
     out += "\x1b[";
     append_number(out, row);
     out += ';';

@@ -11,10 +11,14 @@
 #include "console/console_hooks.h"
 #include "console/screen.h"
 #include "console/terminal/colour_clues.h"
+#include "console/terminal/glyph_bytes.h"
 #include "console/terminal/key_input.h"
+#include "console/terminal/plain_text.h"
 #include "console/terminal/renderer.h"
 #include "console/terminal/signals.h"
 #include "console/terminal/standard_output.h"
+#include "console/terminal/terminal_probe.h"
+#include "console/terminal/terminal_profile.h"
 #include "console/terminal/tty.h"
 
 namespace {
@@ -29,19 +33,30 @@ long last_frame_ms = -frame_interval_ms;
 int pending_bells = 0;
 
 void send_frame() {
+    bool resized = redraw_wanted.exchange(false);
     if (!drawing) return;
     Bytes out;
-    if (redraw_wanted.exchange(false)) {
+    if (resized) {
         tty_size(&look.rows, &look.cols);
         forget_shown();
+        shown.erase_outside = true;
     }
+    long now = monotonic_ms();
+    blinking_glyphs_hidden = look.software_blink && blink_hidden_at(now);
     render_frame(screen, out);
     for (; pending_bells > 0; --pending_bells) out += '\a';
     if (!out.empty()) write_all(tty_fd, out.data(), out.size());
     Bytes end;
     append_end_sequence(screen, end);
     set_restore_bytes(end);
-    last_frame_ms = monotonic_ms();
+    last_frame_ms = now;
+}
+
+// Under software blink, while a blinking glyph is in sight: when the next
+// toggle is due (-1: none). Without one the program sleeps until woken.
+long next_blink_ms(long now) {
+    if (!drawing || !look.software_blink || !shows_blinking_glyph(screen)) return -1;
+    return shown.blink_hidden != blink_hidden_at(now) ? now : next_blink_toggle_ms(now);
 }
 
 void on_changed() {
@@ -67,13 +82,17 @@ void on_bell() {
 bool wait_for_events(long deadline_ms, bool want_keys) {
     for (;;) {
         long now = monotonic_ms();
-        if (redraw_wanted) send_frame();
+        if (redraw_wanted || next_blink_ms(now) == now) send_frame();
         if (want_keys && take_arrived_keys(now) > 0) return true;
         if (want_keys && key_source_ended()) return false;
         int timeout = want_keys ? key_timeout_ms(now) : -1;
         if (deadline_ms >= 0) {
             long left = deadline_ms - now;
             if (left <= 0) return false;
+            if (timeout < 0 || left < timeout) timeout = static_cast<int>(left);
+        }
+        if (long blink = next_blink_ms(now); blink >= 0) {
+            long left = blink - now;
             if (timeout < 0 || left < timeout) timeout = static_cast<int>(left);
         }
         pollfd fds[2] = {{signal_wake_fd, POLLIN, 0}, {want_keys ? key_source_fd() : -1, POLLIN, 0}};
@@ -94,16 +113,47 @@ void on_pause_ms(int ms) {
     wait_for_events(monotonic_ms() + ms, false);
 }
 
-// Where the locale's character set is UTF-8, glyphs go out (and characters
-// come in) as UTF-8; elsewhere as code page 437 bytes.
-bool locale_is_utf8() {
+// The environment and what the locale's character type says of it; the
+// program's own locale stays as it was.
+ProfileInputs profile_inputs() {
+    ProfileInputs in;
+    in.lc_all = std::getenv("LC_ALL");
+    in.lc_ctype = std::getenv("LC_CTYPE");
+    in.lang = std::getenv("LANG");
+    in.term = std::getenv("TERM");
     const char* current = std::setlocale(LC_CTYPE, nullptr);
     std::string saved = current ? current : "C";
-    std::setlocale(LC_CTYPE, "");
-    bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    in.locale_set = std::setlocale(LC_CTYPE, "") != nullptr;
+    if (in.locale_set) in.codeset = nl_langinfo(CODESET);
     std::setlocale(LC_CTYPE, saved.c_str());
-    return utf8;
+    return in;
 }
+
+// Sets look.utf8 and look.glyph_bytes for the profile, asking the terminal
+// where the profile says to; keys typed while it answers go to *typed.
+void choose_glyphs(const TerminalProfile& profile, Bytes* typed) {
+    GlyphEncoding glyphs = profile.glyphs;
+    look.glyph_bytes = ascii_glyph_bytes;
+    if (glyphs == GlyphEncoding::cp437) look.glyph_bytes = cp437_glyph_bytes;
+    if (glyphs == GlyphEncoding::codeset) {
+        const char* table = codeset_glyph_bytes(profile.codeset.c_str());
+        // A codeset iconv does not know says no more than none at all.
+        if (table) look.glyph_bytes = table;
+        else if (!profile.plain) glyphs = GlyphEncoding::ask;
+    }
+    if (glyphs == GlyphEncoding::ask)
+        glyphs = terminal_takes_utf8(tty_fd, typed) ? GlyphEncoding::utf8 : GlyphEncoding::ascii;
+    look.utf8 = glyphs == GlyphEncoding::utf8;
+}
+
+// Program text for a terminal that takes no escape sequences.
+void text_to_plain_terminal(const Bytes& bytes) {
+    Bytes out;
+    append_plain_text(out, bytes);
+    text_to_standard_output(out);
+}
+
+void bell_to_plain_terminal() { text_to_standard_output("\a"); }
 
 bool term_starts(const char* prefix) {
     const char* term = std::getenv("TERM");
@@ -124,29 +174,44 @@ void open_terminal() {
     console_hooks.pause_ms = on_pause_ms;
     console_hooks.present = flush_standard_output;
 
-    drawing = open_tty();
-    bool utf8 = locale_is_utf8();
+    TerminalProfile profile = decide_profile(profile_inputs());
+    bool have_tty = open_tty();
+    // A terminal that takes no escape sequences gets the program's text as
+    // plain lines, the way redirected output has it.
+    drawing = have_tty && !profile.plain;
+    look = TerminalLook{};
+    shown = ShownScreen{};
+    Bytes typed;  // keys typed while the terminal was asked
+    // Before raw mode: a signal while the terminal is asked gives it back.
+    install_signal_handlers(have_tty);
+    if (have_tty) {
+        enter_raw_mode();
+        choose_glyphs(profile, &typed);
+    }
     if (drawing) {
-        look = TerminalLook{};
-        look.utf8 = utf8;
         look.truecolor = truecolor_wanted(colour_clues_from_environment());
-        look.linux_console = term_starts("linux");
+        look.linux_console = profile.linux_console;
+        look.software_blink = profile.software_blink;
         tty_size(&look.rows, &look.cols);
         forget_shown();
-        enter_raw_mode();
         console_hooks.changed = on_changed;
         console_hooks.present = on_present;
         console_hooks.bell = on_bell;
+    } else if (have_tty && !output_redirected) {
+        output_redirected = true;
+        reset_plain_text();
+        console_hooks.text_out = text_to_plain_terminal;
+        console_hooks.bell = bell_to_plain_terminal;
     }
     key_decoding = KeyDecoding{};
-    key_decoding.erase = drawing ? tty_erase_char() : 127;
-    key_decoding.utf8 = utf8;
+    key_decoding.erase = have_tty ? tty_erase_char() : 127;
+    key_decoding.utf8 = look.utf8;
     key_decoding.rxvt = term_starts("rxvt");
     key_decoding.parmrk = true;
     // Keys from the terminal only when standard input is the terminal.
     if (input_redirected) set_key_source(0, false);
-    else set_key_source(drawing ? tty_fd : 0, true);
-    install_signal_handlers(drawing);
+    else set_key_source(have_tty ? tty_fd : 0, true);
+    if (!input_redirected && have_tty) put_back_key_bytes(typed, monotonic_ms());
 }
 
 void close_terminal() {
@@ -160,8 +225,8 @@ void close_terminal() {
         for (; pending_bells > 0; --pending_bells) out += '\a';
         write_all(tty_fd, out.data(), out.size());
         set_restore_bytes({});
-        restore_tty();
     }
+    restore_tty();
     remove_signal_handlers();
     close_tty();
     drawing = false;
