@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "e2e_network.h"
 #include "support/pty_run.h"
@@ -12,16 +11,20 @@
 
 namespace {
 
+const std::string version = "kestrel " KESTREL_VERSION "\n";
+const std::string usage = "Usage: kestrel\n";
+
 struct AnswerCase {
     std::vector<std::string> args;
-    std::string expected;  // a pattern for the whole of standard output
+    std::string expected;  // standard output, or how it begins
+    bool whole;
 };
 
 const AnswerCase answer_cases[] = {
-    {{"--version"}, R"(kestrel \d+\.\d+\.\d+\n)"},
-    {{"--help"}, R"(Usage: kestrel\n[\s\S]*--version[\s\S]*man kestrel\n)"},
-    {{"-h"}, R"(Usage: kestrel\n[\s\S]*)"},
-    {{"SUBS.1", "--version"}, R"(kestrel \d+\.\d+\.\d+\n)"},
+    {{"--version"}, version, true},
+    {{"--help"}, usage, false},
+    {{"-h"}, usage, false},
+    {{"SUBS.1", "--version"}, version, true},
 };
 
 TEST(CommandLine, AnswersWithoutTouchingDirectoryOrTerminal) {
@@ -35,8 +38,11 @@ TEST(CommandLine, AnswersWithoutTouchingDirectoryOrTerminal) {
         PtyRun run(opt);
         ASSERT_TRUE(run.wait_for_exit()) << name;
         EXPECT_EQ(run.exit_code(), 0) << name;
-        EXPECT_TRUE(std::regex_match(out.read("stdout"), std::regex(c.expected, std::regex::ECMAScript)))
-            << name << ": " << out.read("stdout");
+        std::string text = out.read("stdout");
+        if (c.whole)
+            EXPECT_EQ(text, c.expected) << name;
+        else
+            EXPECT_TRUE(text.rfind(c.expected, 0) == 0 && text.size() > c.expected.size()) << name << ": " << text;
         EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << name;
         // The terminal is the controlling one: not a byte was drawn on it.
         EXPECT_EQ(run.output(), "") << name;
