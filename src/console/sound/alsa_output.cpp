@@ -1,36 +1,34 @@
 #include "console/sound/alsa_output.h"
 
+#include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-// The few entry points used, declared by their C signatures; the PCM handle
-// stays opaque.
-struct snd_pcm;
-using snd_error_handler = void (*)(const char*, int, const char*, int, const char*, ...);
-
-constexpr int stream_playback = 0;
-constexpr int format_s16_le = 2;
-constexpr int access_rw_interleaved = 3;
 constexpr unsigned buffer_latency_us = 30000;
 
+// The entry points used, each a member of the same name typed by the
+// library's own header, so that every call through dlsym is checked and a
+// symbol cannot land in the wrong slot; the library itself is not linked.
+#define ALSA_ENTRY(name) decltype(&::name) name
 struct AlsaApi {
-    int (*pcm_open)(snd_pcm**, const char*, int, int);
-    int (*pcm_set_params)(snd_pcm*, int, int, unsigned, unsigned, int, unsigned);
-    int (*pcm_get_params)(snd_pcm*, unsigned long*, unsigned long*);
-    long (*pcm_writei)(snd_pcm*, const void*, unsigned long);
-    int (*pcm_recover)(snd_pcm*, int, int);
-    int (*pcm_drop)(snd_pcm*);
-    int (*pcm_close)(snd_pcm*);
-    int (*set_error_handler)(snd_error_handler);
-    int (*free_global_config)();
+    ALSA_ENTRY(snd_pcm_open);
+    ALSA_ENTRY(snd_pcm_set_params);
+    ALSA_ENTRY(snd_pcm_get_params);
+    ALSA_ENTRY(snd_pcm_writei);
+    ALSA_ENTRY(snd_pcm_recover);
+    ALSA_ENTRY(snd_pcm_drop);
+    ALSA_ENTRY(snd_pcm_close);
+    ALSA_ENTRY(snd_lib_error_set_handler);
+    ALSA_ENTRY(snd_config_update_free_global);
 };
+#undef ALSA_ENTRY
 
 AlsaApi alsa;
 bool alsa_loaded = false;
-snd_pcm* pcm = nullptr;
+snd_pcm_t* pcm = nullptr;
 std::size_t buffer_frames = 0;
 
 void quiet_alsa(const char*, int, const char*, int, const char*, ...) {}
@@ -46,17 +44,14 @@ bool load_alsa() {
     if (alsa_loaded) return true;
     static void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
     if (!library) return false;
-    bool found = find(library, "snd_pcm_open", alsa.pcm_open) &&
-                 find(library, "snd_pcm_set_params", alsa.pcm_set_params) &&
-                 find(library, "snd_pcm_get_params", alsa.pcm_get_params) &&
-                 find(library, "snd_pcm_writei", alsa.pcm_writei) &&
-                 find(library, "snd_pcm_recover", alsa.pcm_recover) &&
-                 find(library, "snd_pcm_drop", alsa.pcm_drop) &&
-                 find(library, "snd_pcm_close", alsa.pcm_close) &&
-                 find(library, "snd_lib_error_set_handler", alsa.set_error_handler) &&
-                 find(library, "snd_config_update_free_global", alsa.free_global_config);
+#define FIND(name) find(library, #name, alsa.name)
+    bool found = FIND(snd_pcm_open) && FIND(snd_pcm_set_params) && FIND(snd_pcm_get_params) &&
+                 FIND(snd_pcm_writei) && FIND(snd_pcm_recover) && FIND(snd_pcm_drop) &&
+                 FIND(snd_pcm_close) && FIND(snd_lib_error_set_handler) &&
+                 FIND(snd_config_update_free_global);
+#undef FIND
     if (!found) return false;
-    alsa.set_error_handler(quiet_alsa);
+    alsa.snd_lib_error_set_handler(quiet_alsa);
     alsa_loaded = true;
     return true;
 }
@@ -83,11 +78,11 @@ struct QuietStandardError {
 
 void close_pcm() {
     QuietStandardError quiet;
-    alsa.pcm_close(pcm);
+    alsa.snd_pcm_close(pcm);
     pcm = nullptr;
     // The parsed configuration is cached program-wide; give it back with the
     // device.
-    alsa.free_global_config();
+    alsa.snd_config_update_free_global();
 }
 
 }  // namespace
@@ -95,15 +90,15 @@ void close_pcm() {
 bool open_alsa_output(unsigned rate) {
     QuietStandardError quiet;
     if (!load_alsa()) return false;
-    if (alsa.pcm_open(&pcm, "default", stream_playback, 0) < 0) {
+    if (alsa.snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
         pcm = nullptr;
-        alsa.free_global_config();
+        alsa.snd_config_update_free_global();
         return false;
     }
-    unsigned long buffer = 0, period = 0;
-    if (alsa.pcm_set_params(pcm, format_s16_le, access_rw_interleaved, 1, rate, 1,
+    snd_pcm_uframes_t buffer = 0, period = 0;
+    if (alsa.snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, rate, 1,
                             buffer_latency_us) < 0 ||
-        alsa.pcm_get_params(pcm, &buffer, &period) < 0) {
+        alsa.snd_pcm_get_params(pcm, &buffer, &period) < 0) {
         close_pcm();
         return false;
     }
@@ -115,10 +110,10 @@ std::size_t alsa_buffer_frames() { return buffer_frames; }
 
 bool write_alsa_output(const std::int16_t* samples, std::size_t frames) {
     while (frames > 0) {
-        long written = alsa.pcm_writei(pcm, samples, frames);
+        snd_pcm_sframes_t written = alsa.snd_pcm_writei(pcm, samples, frames);
         if (written < 0) {
             // An underrun or a resumed device starts again; anything else is lost.
-            if (alsa.pcm_recover(pcm, static_cast<int>(written), 1) < 0) return false;
+            if (alsa.snd_pcm_recover(pcm, static_cast<int>(written), 1) < 0) return false;
             continue;
         }
         samples += written;
@@ -129,6 +124,6 @@ bool write_alsa_output(const std::int16_t* samples, std::size_t frames) {
 
 void close_alsa_output() {
     if (!pcm) return;
-    alsa.pcm_drop(pcm);
+    alsa.snd_pcm_drop(pcm);
     close_pcm();
 }
