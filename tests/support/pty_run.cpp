@@ -73,6 +73,7 @@ PtyRun::PtyRun(const PtyOptions& options) : screen_(options.rows, options.cols) 
         redirect(options.stdin_file, 0, O_RDONLY);
         redirect(options.stdout_file, 1, O_WRONLY | O_CREAT | O_TRUNC);
         redirect(options.stderr_file, 2, O_WRONLY | O_CREAT | O_TRUNC);
+        for (int fd : options.closed) close(fd);
         rlimit no_core{0, 0};  // signal deaths in tests leave no core files
         setrlimit(RLIMIT_CORE, &no_core);
         // Signals as a shell would leave them for a new program.
