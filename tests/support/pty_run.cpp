@@ -53,6 +53,9 @@ PtyRun::PtyRun(const PtyOptions& options) : screen_(options.rows, options.cols) 
     ws.ws_col = static_cast<unsigned short>(options.cols);
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
+    // A long send pumps the program's output while it waits for room, so
+    // that neither side blocks on the other.
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     tcgetattr(slave_, &before_);
 
