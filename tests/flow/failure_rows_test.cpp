@@ -208,6 +208,10 @@ std::string seal(Where where, const TempDir& d, int& saved_stdout, const std::st
         if (setgroups(0, nullptr) != 0 || setegid(65534) != 0 || seteuid(65534) != 0) return "cannot give up root";
         return "";
     case Where::few_handles: {
+#ifdef __SANITIZE_ADDRESS__
+        // Their checks open pipes of their own, and fail without a handle.
+        return "the sanitizers need free handles";
+#endif
         int lowest_free = dup(0);
         close(lowest_free);
         rlimit limit{};
