@@ -139,6 +139,8 @@ const FailureRow failure_rows[] = {
      one_search, first_banner, report("Permission denied", "0001:0038")},
     {"MissingSubs1OnAReadOnlyMount", Where::read_only, [](const TempDir&) {}, one_search, first_banner,
      report("Permission denied", "0001:0038")},
+    {"WriteProtectedDiskCreatingSubs1", Where::here, [](const TempDir&) {}, one_search, first_banner,
+     report("Permission denied", "0001:0038"), {.create_errno = EROFS}},
     {"DirectoryAsSubs2", Where::here,
      [](const TempDir& d) {
          d.write("SUBS.1", one_sub);
@@ -212,7 +214,8 @@ std::string seal(Where where, const TempDir& d, int& saved_stdout, const std::st
         // Their checks open pipes of their own, and fail without a handle.
         return "the sanitizers need free handles";
 #endif
-        int lowest_free = dup(0);
+        int lowest_free = open("/dev/null", O_RDONLY);
+        if (lowest_free < 0) return "cannot find the lowest free handle";
         close(lowest_free);
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);
