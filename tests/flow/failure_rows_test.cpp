@@ -169,8 +169,7 @@ std::map<std::string, std::string> list_file_states(const TempDir& d) {
         case fs::file_type::not_found: states[name] = "missing"; break;
         case fs::file_type::symlink: states[name] = "link to " + fs::read_symlink(path, ec).string(); break;
         case fs::file_type::regular:
-            states[name] = "file " + std::to_string(fs::status(path).permissions() == fs::perms::none) + " " +
-                           d.read(name);
+            states[name] = "file, mode " + std::to_string(int(fs::status(path).permissions())) + ": " + d.read(name);
             break;
         default: states[name] = "type " + std::to_string(int(fs::symlink_status(path, ec).type()));
         }
