@@ -3,3 +3,4 @@
 ConsoleHooks console_hooks;
 bool input_redirected = false;
 bool output_redirected = false;
+bool output_lost = false;

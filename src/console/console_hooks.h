@@ -31,3 +31,8 @@ extern ConsoleHooks console_hooks;
 // Which sides are redirected away from the console.
 extern bool input_redirected;
 extern bool output_redirected;
+
+// Redirected standard output refused a write (a full disk, /dev/full): the
+// program ends with the fatal report of 57, sent to standard error, and exits
+// with status 1.
+extern bool output_lost;

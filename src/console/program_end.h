@@ -5,6 +5,7 @@
 enum class EndKind {
     normal,        // after the closing screen
     input_ended,   // redirected standard input ran out at a key wait
+    output_closed, // the reader of standard output has gone
     fatal_report,  // the report is written; the key prompt follows
     break_exit,    // "*Break*" is written; the key prompt follows
 };

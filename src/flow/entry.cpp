@@ -1,5 +1,6 @@
 #include "flow/entry.h"
 
+#include "console/console_hooks.h"
 #include "console/program_end.h"
 #include "flow/error_trap.h"
 #include "flow/file_channel.h"
@@ -41,5 +42,5 @@ EndKind run_until_end() {
 int run_kestrel() {
     reset_flow();
     end_program(run_until_end());
-    return 0;
+    return output_lost ? 1 : 0;
 }

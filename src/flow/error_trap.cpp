@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "console/console_hooks.h"
 #include "flow/fatal_report.h"
 #include "flow/file_channel.h"
 #include "flow/search_state.h"
@@ -57,7 +58,7 @@ void run_step(int row, Step step, const std::function<void()>& body) {
         failing_row = row;
         failing_step = step;
         // Straight back after a recovery that worked: retrying would never end.
-        if (recovered) fatal_report(failure);
+        if (recovered || output_lost) fatal_report(failure);
         trap();
         recovered = true;
     }

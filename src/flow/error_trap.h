@@ -23,6 +23,7 @@ enum class Step : std::uint16_t {
     report_subject = 0x0054,
     report_prompt = 0x0058,
     report_wait = 0x005C,
+    ending = 0x0060,  // the last of the text going out as the program ends
 };
 
 // Arms the trap; the first thing the program does.
@@ -33,7 +34,8 @@ void reset_error_trap();
 
 // Runs body as one step. After a recovery the step is started again from its
 // beginning; a failure that comes straight back after a recovery that
-// succeeded would cycle for ever, so it ends with its fatal report.
+// succeeded would cycle for ever, so it ends with its fatal report. So does
+// a failed write to standard output: no list file can mend it.
 void run_step(int row, Step step, const std::function<void()>& body);
 
 // Writes the fatal report for failure at the failing place and ends the

@@ -6,6 +6,8 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/sound/tone.h"
+#include "flow/error_trap.h"
+#include "flow/fatal_report.h"
 #include "flow/file_channel.h"
 
 namespace {
@@ -36,5 +38,15 @@ void end_program(EndKind kind) {
         // Already ending: nothing is left to report it to.
     } catch (const ProgramEnd&) {
     }
-    if (console_hooks.present) console_hooks.present();
+    try {
+        if (console_hooks.present) console_hooks.present();
+    } catch (const Failure& failure) {
+        // Standard output failed on the last of the text: the report follows.
+        try {
+            write_fatal_report(failure, 0, static_cast<std::uint16_t>(Step::ending));
+        } catch (const ProgramEnd&) {
+        }
+    } catch (const ProgramEnd&) {
+        // The reader has gone.
+    }
 }

@@ -22,9 +22,18 @@ struct RedirectedRun {
     std::string errors;  // standard error (sanitizer reports land here)
 };
 
+// What the standard streams are, where a run needs other than the usual files.
+struct Streams {
+    bool input_closed = false;        // standard input closed, no key file
+    bool output_closed = false;       // standard output closed
+    std::string output_to = "";       // standard output into this file (/dev/full) instead
+    bool output_reader_gone = false;  // standard output a pipe whose reader has closed
+};
+
 // Keys go into dir/keys; the output and errors are read back from dir and the
 // files removed again, so that the directory holds only what the program left.
-inline RedirectedRun run_redirected(const TempDir& dir, const std::string& keys, int timeout_ms = 20000) {
+inline RedirectedRun run_redirected(const TempDir& dir, const std::string& keys, const Streams& streams = {},
+                                    int timeout_ms = 20000) {
     dir.write(".keys", keys);
     std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm-256color"};
     for (const char* name : {"HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
@@ -36,20 +45,32 @@ inline RedirectedRun run_redirected(const TempDir& dir, const std::string& keys,
     char* argv[] = {program.data(), nullptr};
     const std::string in = dir.file(".keys"), out = dir.file(".out"), err = dir.file(".err");
 
+    // The reader is closed before the program starts: its first write meets EPIPE.
+    int pipe_fds[2] = {-1, -1};
+    if (streams.output_reader_gone) {
+        if (pipe(pipe_fds) != 0) return {};
+        close(pipe_fds[0]);
+    }
     pid_t pid = fork();
     if (pid == 0) {
         setsid();
-        int fds[3] = {open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
+        signal(SIGPIPE, SIG_DFL);  // as a shell leaves it
+        const std::string& out_path = streams.output_to.empty() ? out : streams.output_to;
+        int fds[3] = {open(in.c_str(), O_RDONLY), open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644),
                       open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)};
+        if (streams.output_reader_gone) fds[1] = pipe_fds[1];
         for (int fd = 0; fd < 3; ++fd) {
             if (fds[fd] < 0) _exit(126);
             dup2(fds[fd], fd);
         }
+        if (streams.input_closed) close(0);
+        if (streams.output_closed) close(1);
         if (chdir(dir.path.c_str()) != 0) _exit(125);
         execve(argv[0], argv, envp.data());
         _exit(127);
     }
 
+    if (streams.output_reader_gone) close(pipe_fds[1]);
     RedirectedRun run;
     int status = 0;
     for (int waited_ms = 0; pid > 0; waited_ms += 5) {
@@ -69,7 +90,7 @@ inline RedirectedRun run_redirected(const TempDir& dir, const std::string& keys,
     }
     if (run.ended && WIFEXITED(status)) run.exit_code = WEXITSTATUS(status);
     if (run.ended && WIFSIGNALED(status)) run.exit_signal = WTERMSIG(status);
-    run.output = dir.read(".out");
+    if (dir.exists(".out")) run.output = dir.read(".out");
     run.errors = dir.read(".err");
     for (const std::string& f : {in, out, err}) unlink(f.c_str());
     return run;

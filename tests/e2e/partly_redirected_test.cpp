@@ -81,4 +81,48 @@ TEST(PartlyRedirected, OutputToAFileKeysFromTheTerminal) {
     EXPECT_FALSE(run.screen().shows(title_text)) << "program text goes only into the file";
 }
 
+// With standard output closed, the program's text must not reach the
+// terminal by whatever takes descriptor 1 next: a list line that would retitle
+// the window, and every other text, goes nowhere, while the entry still echoes.
+TEST(PartlyRedirected, ClosedOutputTakesNoTextToTheTerminal) {
+    TempDir dir;
+    const Sub retitling = {"ECHO", "KT001", "-----", "Kites \x1b]2;taken over\x07 unseen mark"};
+    dir.write("SUBS.1", list_of({retitling}));
+    PtyOptions opt;
+    opt.cwd = dir.path;
+    opt.closed = {1};
+    PtyRun run(opt);
+    run.send("xy");
+    run.pump_for(300);
+    run.send("kites");
+    ASSERT_TRUE(run.wait_for_text("kites")) << run.screen().text();
+    // Enter, the end-of-search wait's two keys, an empty answer.
+    run.send("\rab\r");
+    ASSERT_TRUE(run.wait_for_exit()) << run.screen().text();
+    EXPECT_EQ(run.exit_code(), 0);
+    EXPECT_EQ(run.termios_difference(), "");
+    for (const std::string& text : {std::string("\x1b]2;"), std::string("unseen mark"), title_text, banner("SUBS.1"),
+                                    thanks})
+        EXPECT_EQ(run.output().find(text), std::string::npos) << text;
+    EXPECT_EQ(list_files(dir).size(), all_list_files.size()) << "the search ran through every list file";
+}
+
+// A standard output that refuses the title's text ends the program at once:
+// the terminal is given back, and the report follows on standard error, here
+// the terminal.
+TEST(PartlyRedirected, FullOutputEndsWithTheReportOnStandardError) {
+    TempDir dir;
+    PtyOptions opt;
+    opt.cwd = dir.path;
+    opt.stdout_file = "/dev/full";
+    PtyRun run(opt);
+    ASSERT_TRUE(run.wait_for_exit()) << run.screen().text();
+    EXPECT_EQ(run.exit_code(), 1);
+    EXPECT_EQ(run.termios_difference(), "");
+    EXPECT_TRUE(run.screen().shows("Device I/O error in line 0 of module KESTREL  at address 0000:0010"))
+        << run.screen().text();
+    EXPECT_FALSE(run.screen().shows(final_prompt));
+    EXPECT_TRUE(list_files(dir).empty());
+}
+
 }  // namespace

@@ -92,4 +92,40 @@ TEST(RedirectedRun, WholeRunsByteForByte) {
     }
 }
 
+// Standard streams that are closed, full or without a reader. A closed one
+// reads as empty or takes text nowhere; the first refused write ends the run
+// with the report of 57 on standard error and status 1; a reader that has
+// gone ends it quietly.
+TEST(RedirectedRun, StandardStreamsClosedFullOrWithoutAReader) {
+    struct StreamCase {
+        const char* name;
+        Streams streams;
+        int exit_code;
+        std::string output;
+        std::string errors;
+    };
+    const std::string keys = title_keys + "kite\r" + "cd" + "ef" + "\r";
+    const StreamCase stream_cases[] = {
+        {"standard input closed: the input has ended at the title's wait", {.input_closed = true}, 0,
+         title_output(), ""},
+        {"standard output closed: the text goes nowhere", {.output_closed = true}, 0, "", ""},
+        {"standard output full", {.output_to = "/dev/full"}, 1, "",
+         "\r\nDevice I/O error in line 0 of module KESTREL  at address 0000:0010\r\n"},
+        {"no reader", {.output_reader_gone = true}, 0, "", ""},
+    };
+    for (const StreamCase& c : stream_cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_kite_network(dir);
+        const auto before = list_files(dir);
+        RedirectedRun run = run_redirected(dir, keys, c.streams);
+        ASSERT_TRUE(run.ended) << "still running";
+        EXPECT_EQ(run.exit_signal, 0);
+        EXPECT_EQ(run.exit_code, c.exit_code);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(list_files(dir), before);
+    }
+}
+
 }  // namespace

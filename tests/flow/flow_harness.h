@@ -13,9 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "console/console_hooks.h"
 #include "console/keyboard.h"
@@ -95,11 +92,15 @@ inline void expect_same_screen(const Shot& got, const Shot& want) {
     EXPECT_EQ(got.shape, want.shape) << "cursor shape";
 }
 
+inline const std::string final_prompt = "Hit any key to return to system";
+
 inline std::deque<Keys> flow_script;
 inline std::vector<Shot> flow_waits;
 inline Bytes flow_output;
 
 inline bool flow_wait() {
+    // As the terminal layer does before every key wait.
+    if (console_hooks.present) console_hooks.present();
     flow_waits.push_back(take_shot());
     if (flow_script.empty()) return false;
     for (PcKey key : flow_script.front()) type_key(key);
@@ -133,10 +134,21 @@ struct FlowTest : ::testing::Test {
         use_instant_tone_clock(false);
     }
 
-    void run(std::deque<Keys> script) {
+    void run(std::deque<Keys> script, int status = 0) {
         flow_script = std::move(script);
-        EXPECT_EQ(run_kestrel(), 0);
+        EXPECT_EQ(run_kestrel(), status);
         end = take_shot();
+    }
+    // The final key prompt's wait shows these rows (trailing spaces dropped),
+    // the prompt last.
+    void expect_final_prompt(const std::vector<std::string>& rows) const {
+        ASSERT_FALSE(flow_waits.empty());
+        const Shot& at_prompt = flow_waits.back();
+        for (int r = 1; r <= screen_rows; ++r)
+            EXPECT_EQ(at_prompt.trimmed(r), r <= int(rows.size()) ? rows[r - 1] : "") << "row " << r;
+        EXPECT_EQ(at_prompt.row, int(rows.size()));
+        EXPECT_EQ(at_prompt.col, int(final_prompt.size()) + 1);
+        EXPECT_EQ(at_prompt.shape, CursorShape::hidden);
     }
     const Shot& wait(std::size_t i) const {
         static const Shot none = blank_shot(0);
@@ -145,23 +157,3 @@ struct FlowTest : ::testing::Test {
         return none;
     }
 };
-
-// Runs body as an ordinary user: root reads and writes past every permission,
-// so as root the body runs in a child that has given root up. Skips where
-// that cannot be done.
-inline void run_unprivileged(const std::function<void()>& body) {
-    if (geteuid() != 0) return body();
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const uid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(77);
-        body();
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot give up root here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged run failed (its messages are above)";
-}

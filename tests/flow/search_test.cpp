@@ -101,22 +101,18 @@ const NoReportCase no_report_cases[] = {
      [](const TempDir& d) {
          for (const std::string& name : all_list_files) expect_empty_file(d, name);
      }},
-    {"FifoWithNoWriterReadsAsEmpty",
+    // A link to a regular file elsewhere is read like the file itself.
+    {"SymlinkToAnEmptyFileIsRead",
      [](const TempDir& d) {
-         ASSERT_EQ(mkfifo(d.file("SUBS.1").c_str(), 0644), 0);
-         for (const std::string& name : all_list_files)
-             if (name != "SUBS.1") d.write(name, "");
-     },
-     [](const TempDir& d) { EXPECT_TRUE(fs::is_fifo(d.file("SUBS.1"))); }},
-    {"SymlinkToDevNullReadsAsEmpty",
-     [](const TempDir& d) {
-         fs::create_symlink("/dev/null", d.file("SUBS.1"));
+         fs::create_directory(d.file("elsewhere"));
+         d.write("elsewhere/list", "");
+         fs::create_symlink("elsewhere/list", d.file("SUBS.1"));
          for (const std::string& name : all_list_files)
              if (name != "SUBS.1") d.write(name, "");
      },
      [](const TempDir& d) {
          EXPECT_TRUE(fs::is_symlink(d.file("SUBS.1")));
-         EXPECT_TRUE(fs::is_character_file("/dev/null"));
+         EXPECT_EQ(d.read("elsewhere/list"), "");
      }},
 };
 

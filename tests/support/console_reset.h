@@ -12,4 +12,5 @@ inline void reset_console_state() {
     console_hooks = {};
     input_redirected = false;
     output_redirected = false;
+    output_lost = false;
 }

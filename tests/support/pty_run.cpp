@@ -54,6 +54,9 @@ PtyRun::PtyRun(const PtyOptions& options)
     ws.ws_col = static_cast<unsigned short>(options.cols);
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) return;
     fcntl(master_, F_SETFD, FD_CLOEXEC);
+    // A long send pumps the program's output while it waits for room, so
+    // that neither side blocks on the other.
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     tcgetattr(slave_, &before_);
 
@@ -74,6 +77,7 @@ PtyRun::PtyRun(const PtyOptions& options)
         redirect(options.stdin_file, 0, O_RDONLY);
         redirect(options.stdout_file, 1, O_WRONLY | O_CREAT | O_TRUNC);
         redirect(options.stderr_file, 2, O_WRONLY | O_CREAT | O_TRUNC);
+        for (int fd : options.closed) close(fd);
         rlimit no_core{0, 0};  // signal deaths in tests leave no core files
         setrlimit(RLIMIT_CORE, &no_core);
         // Signals as a shell would leave them for a new program.

@@ -45,6 +45,8 @@ struct PtyOptions {
     std::string stdin_file;
     std::string stdout_file;
     std::string stderr_file;
+    // Standard descriptors (0 to 2) closed before the program starts.
+    std::vector<int> closed;
 };
 
 class PtyRun {

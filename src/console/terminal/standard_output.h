@@ -4,4 +4,12 @@
 #include "console/bytes.h"
 
 void text_to_standard_output(const Bytes& bytes);
+
+// Writes what is buffered. The first write that fails sets output_lost and
+// raises failure 57, which ends the program with its fatal report; a reader
+// that has gone (EPIPE) ends it quietly (ProgramEnd output_closed).
 void flush_standard_output();
+
+// After standard output failed: the text written since (the fatal report) to
+// standard error. Called once the terminal has been given back.
+void flush_lost_output_to_standard_error();

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "console/console_hooks.h"
+#include "console/failure.h"
+#include "console/program_end.h"
 #include "console/screen.h"
 #include "console/terminal/colour_clues.h"
 #include "console/terminal/glyph_bytes.h"
@@ -217,7 +219,11 @@ void open_terminal() {
 void close_terminal() {
     if (!opened) return;
     opened = false;
-    flush_standard_output();
+    try {
+        flush_standard_output();
+    } catch (const Failure&) {
+    } catch (const ProgramEnd&) {
+    }
     if (drawing) {
         Bytes out;
         redraw_wanted = false;
@@ -229,6 +235,7 @@ void close_terminal() {
     restore_tty();
     remove_signal_handlers();
     close_tty();
+    flush_lost_output_to_standard_error();
     drawing = false;
     console_hooks = ConsoleHooks{};
 }
