@@ -105,13 +105,19 @@ TEST(RedirectedRun, StandardStreamsClosedFullOrWithoutAReader) {
         std::string errors;
     };
     const std::string keys = title_keys + "kite\r" + "cd" + "ef" + "\r";
+    // Built field by field: designated initialisers of a struct with a string
+    // member draw a false uninitialised warning from GCC 12.
+    Streams input_closed, output_closed, output_full, reader_gone;
+    input_closed.input_closed = true;
+    output_closed.output_closed = true;
+    output_full.output_to = "/dev/full";
+    reader_gone.output_reader_gone = true;
     const StreamCase stream_cases[] = {
-        {"standard input closed: the input has ended at the title's wait", {.input_closed = true}, 0,
-         title_output(), ""},
-        {"standard output closed: the text goes nowhere", {.output_closed = true}, 0, "", ""},
-        {"standard output full", {.output_to = "/dev/full"}, 1, "",
+        {"standard input closed: the input has ended at the title's wait", input_closed, 0, title_output(), ""},
+        {"standard output closed: the text goes nowhere", output_closed, 0, "", ""},
+        {"standard output full", output_full, 1, "",
          "\r\nDevice I/O error in line 0 of module KESTREL  at address 0000:0010\r\n"},
-        {"no reader", {.output_reader_gone = true}, 0, "", ""},
+        {"no reader", reader_gone, 0, "", ""},
     };
     for (const StreamCase& c : stream_cases) {
         SCOPED_TRACE(c.name);
