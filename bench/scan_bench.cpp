@@ -17,9 +17,9 @@
 #include "console/console_hooks.h"
 #include "console/failure.h"
 #include "console/keyboard.h"
-#include "flow/search_state.h"
 #include "scan/report_finder.h"
 #include "scan/scan.h"
+#include "scan/search_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "console/console_hooks.h"
 #include "console/redirected_output.h"
 #include "console/screen.h"
-#include "flow/search_state.h"
+#include "scan/search_state.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

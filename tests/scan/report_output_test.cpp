@@ -9,8 +9,8 @@
 
 #include "console/console_hooks.h"
 #include "console/screen.h"
-#include "flow/search_state.h"
 #include "scan/report_entry.h"
+#include "scan/search_state.h"
 #include "scan/subs_line.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "console/console_hooks.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "flow/search_state.h"
 #include "memory_source.h"
 #include "reference_scan.h"
 #include "scan/report_finder.h"
+#include "scan/search_state.h"
 
 namespace {
 
