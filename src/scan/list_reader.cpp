@@ -23,55 +23,103 @@ constexpr std::size_t slack = quick_search_overread;
 void open_list_reader(ListReader& reader, ListSource& source) {
     reader = ListReader{};
     reader.source = &source;
-    reader.buf.resize(buffer_size + slack);
+    if (!source.map) {
+        reader.buf.resize(buffer_size + slack);
+        reader.data = reader.buf.data();
+    }
 }
 
-bool fill_list_buffer(ListReader& r, std::size_t want) {
-    while (!r.physical_end && r.end - r.pos < want) {
-        if (buffer_size - r.end < list_block_size) {
-            // Only the unread tail is kept: at most about one line, moved so
-            // that it ends on an aligned address.
-            std::size_t tail = r.end - r.pos;
-            auto address = reinterpret_cast<std::uintptr_t>(r.buf.data());
-            std::size_t front = (read_alignment - (address + tail) % read_alignment) % read_alignment;
-            std::memmove(r.buf.data() + front, r.buf.data() + r.pos, tail);
-            r.checked_end = r.checked_end > r.pos ? r.checked_end - r.pos + front : front;
-            r.pos = front;
-            r.end = front + tail;
-        }
-        std::size_t got = r.source->read(r.buf.data() + r.end, std::min(list_block_size, buffer_size - r.end));
-        if (got == 0) r.physical_end = true;
-        r.end += got;
+namespace {
+
+// The next window from the first unread byte on.
+void next_window(ListReader& r) {
+    const ListWindow window = r.source->map(r.window_offset + r.pos);
+    r.window_offset += r.pos;
+    r.checked_end = r.checked_end > r.pos ? r.checked_end - r.pos : 0;
+    r.data = window.data;
+    r.pos = 0;
+    r.end = window.size;
+    r.physical_end = window.last;
+}
+
+void read_block(ListReader& r) {
+    if (buffer_size - r.end < list_block_size) {
+        // Only the unread tail is kept: at most about one line, moved so
+        // that it ends on an aligned address.
+        std::size_t tail = r.end - r.pos;
+        auto address = reinterpret_cast<std::uintptr_t>(r.buf.data());
+        std::size_t front = (read_alignment - (address + tail) % read_alignment) % read_alignment;
+        std::memmove(r.buf.data() + front, r.buf.data() + r.pos, tail);
+        r.checked_end = r.checked_end > r.pos ? r.checked_end - r.pos + front : front;
+        r.pos = front;
+        r.end = front + tail;
     }
+    std::size_t got = r.source->read(r.buf.data() + r.end, std::min(list_block_size, buffer_size - r.end));
+    if (got == 0) r.physical_end = true;
+    r.end += got;
+}
+
+}  // namespace
+
+bool fill_list_buffer(ListReader& r, std::size_t want) {
+    if (r.source->map) {
+        if (!r.physical_end && r.end - r.pos < want) next_window(r);
+        return r.pos < r.end;
+    }
+    while (!r.physical_end && r.end - r.pos < want) read_block(r);
     return r.pos < r.end;
+}
+
+void check_list_source(const ListReader& r) {
+    if (r.source->lost && *r.source->lost) raise_failure(57);
 }
 
 bool list_at_end(ListReader& r) {
     if (r.ctrl_z) return true;
-    if (r.pos == r.end && !fill_list_buffer(r, 1)) return true;
-    if (r.buf[r.pos] == ctrl_z) r.ctrl_z = true;
+    if (r.pos == r.end && !fill_list_buffer(r, 1)) {
+        // A file that shrank under its window ends early: that is no end.
+        check_list_source(r);
+        return true;
+    }
+    if (r.data[r.pos] == ctrl_z) r.ctrl_z = true;
     return r.ctrl_z;
 }
 
-SubsLine read_list_line(ListReader& r) {
-    SubsLine line;
+void read_list_line_into(ListReader& r, SubsLine& line) {
+    line.clear();
     bool behind_character_lf = false;  // the byte just read was a LF of the line
     for (;;) {
-        if (r.pos == r.end && !fill_list_buffer(r, 1)) return line;
-        std::uint8_t b = r.buf[r.pos];
+        if (r.pos == r.end && !fill_list_buffer(r, 1)) break;
+        // Up to the next byte that is no plain character, in one piece.
+        const std::size_t k = find_cr_or_special(r.data, r.pos, r.end);
+        if (k > r.pos) {
+            if (k - r.pos > longest_subs_line - line.size()) raise_failure(5);
+            line.append(reinterpret_cast<const char*>(r.data + r.pos), k - r.pos);
+            behind_character_lf = r.data[k - 1] == lf;
+            r.pos = k;
+            continue;
+        }
+        std::uint8_t b = r.data[r.pos];
         if (b == ctrl_z) {
             r.ctrl_z = true;
-            return line;
+            break;
         }
         ++r.pos;
         if (b == cr && !behind_character_lf) {
             if (r.pos == r.end) fill_list_buffer(r, 1);
-            if (r.pos < r.end && r.buf[r.pos] == lf) ++r.pos;
-            return line;
+            if (r.pos < r.end && r.data[r.pos] == lf) ++r.pos;
+            break;
         }
-        behind_character_lf = b == lf;
+        behind_character_lf = false;
         if (b == nul) continue;
         if (line.size() == longest_subs_line) raise_failure(5);
         line.push_back(static_cast<char>(b));
     }
+    check_list_source(r);
+}
+
+SubsLine read_list_line(ListReader& r) {
+    SubsLine line;
+    read_list_line_into(r, line);
+    return line;
 }

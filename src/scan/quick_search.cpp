@@ -5,6 +5,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -42,6 +44,16 @@ std::size_t find_pair_or_special_plain(const std::uint8_t* buf, std::size_t from
     for (std::size_t i = from; i < to; ++i)
         if (pair_at(buf + i, pair) || nul_or_ctrl_z(buf[i])) return i;
     return to;
+}
+
+PairHits next_pair_hits_plain(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {
+    for (std::size_t at = from; at < to; at += 64) {
+        std::uint64_t mask = 0;
+        for (std::size_t k = 0; k < 64 && at + k < to; ++k)
+            if (pair_at(buf + at + k, pair) || nul_or_ctrl_z(buf[at + k])) mask |= std::uint64_t{1} << k;
+        if (mask) return {at, mask};
+    }
+    return {to, 0};
 }
 
 std::size_t find_cr_or_special_plain(const std::uint8_t* buf, std::size_t from, std::size_t to) {
@@ -116,23 +128,57 @@ __attribute__((target("avx2"))) inline __m256i pair_hits(const std::uint8_t* buf
                             byte_hits(load_at(buf + i0 + pair.other_offset), v.other, v.other_case));
 }
 
+__attribute__((target("avx2"))) inline std::uint64_t hits_mask(const std::uint8_t* buf, std::size_t i,
+                                                                const BytePair& pair, const PairVectors& v) {
+    __m256i h0 = _mm256_or_si256(pair_hits(buf, i, pair, v), marked_bytes(v.special_table, load_at(buf + i)));
+    __m256i h1 = _mm256_or_si256(pair_hits(buf, i + 32, pair, v), marked_bytes(v.special_table, load_at(buf + i + 32)));
+    // Two masks and an or test faster here than a vector test.
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(h0)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(h1))) << 32;
+}
+
+__attribute__((target("avx2"))) PairVectors pair_vectors(const BytePair& pair) {
+    return PairVectors{_mm256_set1_epi8(static_cast<char>(pair.rare)), _mm256_set1_epi8(static_cast<char>(pair.rare_case)),
+                       _mm256_set1_epi8(static_cast<char>(pair.other)),
+                       _mm256_set1_epi8(static_cast<char>(pair.other_case)), nibble_table(false)};
+}
+
+// Bytes this far ahead are asked into the cache while the filter works on
+// the block in hand: the hardware's own prefetch stops at page ends.
+constexpr std::size_t prefetch_distance = 1024;
+
 // 64 positions a round.
 __attribute__((target("avx2"))) std::size_t find_pair_or_special_avx2(const std::uint8_t* buf, std::size_t from,
                                                                       std::size_t to, const BytePair& pair) {
-    const PairVectors v{_mm256_set1_epi8(static_cast<char>(pair.rare)),
-                        _mm256_set1_epi8(static_cast<char>(pair.rare_case)),
-                        _mm256_set1_epi8(static_cast<char>(pair.other)),
-                        _mm256_set1_epi8(static_cast<char>(pair.other_case)), nibble_table(false)};
+    const PairVectors v = pair_vectors(pair);
     std::size_t i = from;
     for (; i + 64 <= to; i += 64) {
-        __m256i h0 = _mm256_or_si256(pair_hits(buf, i, pair, v), marked_bytes(v.special_table, load_at(buf + i)));
-        __m256i h1 = _mm256_or_si256(pair_hits(buf, i + 32, pair, v), marked_bytes(v.special_table, load_at(buf + i + 32)));
-        // Two masks and an or test faster here than a vector test.
-        std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(h0)) |
-                             static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(h1))) << 32;
-        if (mask) return i + __builtin_ctzll(mask);
+        if (std::uint64_t mask = hits_mask(buf, i, pair, v)) return i + __builtin_ctzll(mask);
     }
     return find_pair_or_special_plain(buf, i, to, pair);
+}
+
+__attribute__((target("avx2"))) PairHits next_pair_hits_avx2(const std::uint8_t* buf, std::size_t from,
+                                                             std::size_t to, const BytePair& pair) {
+    const PairVectors v = pair_vectors(pair);
+    std::size_t i = from;
+    for (; i + 64 <= to; i += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(buf + i + prefetch_distance), _MM_HINT_T0);
+        if (std::uint64_t mask = hits_mask(buf, i, pair, v)) return {i, mask};
+    }
+    return next_pair_hits_plain(buf, i, to, pair);
+}
+
+// Sixteen pairs at a time, back from k while all are CR LF.
+__attribute__((target("avx2"))) std::size_t crlf_run_start_avx2(const std::uint8_t* buf, std::size_t from,
+                                                                std::size_t k) {
+    const __m256i pairs = _mm256_set1_epi16(0x0A0D);
+    while (k >= from + 32) {
+        const __m256i v = load_at(buf + k - 32);
+        if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, pairs))) != 0xFFFFFFFFu) break;
+        k -= 32;
+    }
+    return k;
 }
 
 #endif
@@ -171,6 +217,51 @@ std::size_t find_pair_or_special(const std::uint8_t* buf, std::size_t from, std:
     if (have_avx2()) return find_pair_or_special_avx2(buf, from, to, pair);
 #endif
     return find_pair_or_special_plain(buf, from, to, pair);
+}
+
+PairHits next_pair_hits(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {
+#if defined(__x86_64__)
+    if (have_avx2()) return next_pair_hits_avx2(buf, from, to, pair);
+#endif
+    return next_pair_hits_plain(buf, from, to, pair);
+}
+
+void prepare_folded_subject(FoldedSubject& folded, const std::uint8_t* subject, std::size_t length) {
+    folded.length = length;
+    folded.bytes = folded.storage;
+    folded.cases = folded.storage + longest_folded_subject;
+    std::memset(folded.storage, 0, sizeof folded.storage);
+    for (std::size_t k = 0; k < length; ++k) {
+        folded.cases[k] = is_letter(subject[k]) ? 0x20 : 0;
+        folded.bytes[k] = subject[k] | folded.cases[k];
+    }
+}
+
+bool folded_equal_at(const std::uint8_t* s, const FoldedSubject& folded) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    for (; k < folded.length; k += 16) {
+        const __m128i same = _mm_cmpeq_epi8(_mm_or_si128(load(s + k), load(folded.cases + k)), load(folded.bytes + k));
+        const unsigned want = folded.length - k >= 16 ? 0xFFFFu : (1u << (folded.length - k)) - 1;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(same)) & want) != want) return false;
+    }
+    return true;
+#else
+    for (; k < folded.length; ++k)
+        if ((s[k] | folded.cases[k]) != folded.bytes[k]) return false;
+    return true;
+#endif
+}
+
+std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_t k) {
+#if defined(__x86_64__)
+    if (have_avx2()) k = crlf_run_start_avx2(buf, from, k);
+#endif
+    // Four pairs at a time; the compare is one load of eight bytes.
+    while (k >= from + 8 && std::memcmp(buf + k - 8, "\r\n\r\n\r\n\r\n", 8) == 0) k -= 8;
+    while (k >= from + 2 && buf[k - 1] == 10 && buf[k - 2] == 13) k -= 2;
+    return k;
 }
 
 std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to) {

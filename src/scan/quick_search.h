@@ -25,6 +25,34 @@ BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length);
 // anyway.
 std::size_t find_pair_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair);
 
+// The positions in [from, to) that find_pair_or_special stops at, a block of
+// up to 64 at a time: bit k of mask stands for position at + k. The first
+// block from from on that holds one; mask 0 (and at == to) when none does.
+// A search takes the positions one by one without starting again per block.
+struct PairHits {
+    std::size_t at;
+    std::uint64_t mask;
+};
+PairHits next_pair_hits(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair);
+
+// A subject ready for compares sixteen bytes at a time: its bytes with a to z
+// made small, and 0x20 where a letter may stand in either case.
+constexpr std::size_t longest_folded_subject = 256;
+struct FoldedSubject {
+    std::size_t length = 0;  // at most longest_folded_subject
+    std::uint8_t* bytes = nullptr;  // both padded to a multiple of sixteen
+    std::uint8_t* cases = nullptr;
+    std::uint8_t storage[2 * 256];
+};
+void prepare_folded_subject(FoldedSubject& folded, const std::uint8_t* subject, std::size_t length);
+// The bytes at s equal the subject once both are folded. Reads up to 15 bytes
+// past s + length.
+bool folded_equal_at(const std::uint8_t* s, const FoldedSubject& folded);
+
+// Where the run of CR LF pairs that ends at k begins: the least j >= from,
+// k - j even, with [j, k) all CR LF pairs.
+std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_t k);
+
 // The first CR, NUL or Ctrl-Z in [from, to). Reads up to 31 bytes past to,
 // which the buffer must hold (their values do not matter).
 std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to);
