@@ -166,7 +166,11 @@ __attribute__((target("avx2"))) PairHits next_pair_hits_avx2(const std::uint8_t*
         _mm_prefetch(reinterpret_cast<const char*>(buf + i + prefetch_distance), _MM_HINT_T0);
         if (std::uint64_t mask = hits_mask(buf, i, pair, v)) return {i, mask};
     }
-    return next_pair_hits_plain(buf, i, to, pair);
+    // The last part block in one round too; the positions from to on drop out.
+    if (i < to) {
+        if (std::uint64_t mask = hits_mask(buf, i, pair, v) & ((std::uint64_t{1} << (to - i)) - 1)) return {i, mask};
+    }
+    return {to, 0};
 }
 
 // Sixteen pairs at a time, back from k while all are CR LF.

@@ -33,6 +33,8 @@ struct PairHits {
     std::size_t at;
     std::uint64_t mask;
 };
+// Reads up to quick_search_overread - 1 bytes past to - 1 plus the larger
+// offset, which the buffer must hold (their values do not matter).
 PairHits next_pair_hits(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair);
 
 // A subject ready for compares sixteen bytes at a time: its bytes with a to z
@@ -56,6 +58,6 @@ std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_
 // The first CR, NUL or Ctrl-Z in [from, to). Reads up to 31 bytes past to,
 // which the buffer must hold (their values do not matter).
 std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to);
-constexpr std::size_t quick_search_overread = 32;
+constexpr std::size_t quick_search_overread = 64;
 
 inline bool nul_or_ctrl_z(std::uint8_t b) { return b == 0 || b == 26; }

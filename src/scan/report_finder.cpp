@@ -173,6 +173,22 @@ RegionResult find_in_region(ListReader& r, const Bytes& subject, std::string_vie
     return RegionResult::done;
 }
 
+// The line reader's line, searched with the same filter: the line is kept
+// with room behind it for the compare's overread.
+bool plain_line_reported(const ListReader& r, const SubsLine& line, const Bytes& subject) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(line.data());
+    const std::size_t m = subject.size();
+    if (!r.quick || line.capacity() < line.size() + quick_search_overread) return line_reported(line, subject);
+    if (line.size() < m || !description_starts(s, line.size())) return false;
+    const std::size_t to = line.size() - m + 1;
+    for (PairHits hits{0, 0}; hits.at < to; hits.at += 64) {
+        hits = next_pair_hits(s, hits.at, to, r.pair);
+        for (; hits.mask; hits.mask &= hits.mask - 1)
+            if (folded_equal_at(s + hits.at + __builtin_ctzll(hits.mask), r.folded)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool next_reported_view(ListReader& r, const Bytes& subject, std::string_view& line) {
@@ -183,6 +199,7 @@ bool next_reported_view(ListReader& r, const Bytes& subject, std::string_view& l
         if (r.quick) {
             r.pair = byte_pair_of(bytes, subject.size());
             prepare_folded_subject(r.folded, bytes, subject.size());
+            r.plain_line.reserve(longest_subs_line + quick_search_overread);
         }
         r.filter_ready = true;
     }
@@ -200,7 +217,7 @@ bool next_reported_view(ListReader& r, const Bytes& subject, std::string_view& l
             if (list_at_end(r)) return false;
         }
         read_list_line_into(r, r.plain_line);
-        if (line_reported(r.plain_line, subject)) {
+        if (plain_line_reported(r, r.plain_line, subject)) {
             line = r.plain_line;
             return true;
         }
