@@ -8,6 +8,7 @@
 
 #include "console/failure.h"
 #include "flow/file_failure.h"
+#include "flow/mapped_list_file.h"
 
 namespace {
 
@@ -54,13 +55,13 @@ bool list_file_open() { return channel_fd >= 0; }
 
 ListSource list_file_source() {
     int fd = channel_fd;
-    return ListSource{[fd](std::uint8_t* buf, std::size_t size) -> std::size_t {
+    return mapped_or_read_source(fd, ListSource{[fd](std::uint8_t* buf, std::size_t size) -> std::size_t {
         for (;;) {
             ssize_t n = ::read(fd, buf, size);
             if (n >= 0) return static_cast<std::size_t>(n);
             if (errno != EINTR) raise_failure(failure_for_errno(errno, FileAccess::read));
         }
-    }};
+    }});
 }
 
 void open_list_file_for_writing(std::string_view name) {

@@ -63,7 +63,14 @@ void read_block(ListReader& r) {
 
 bool fill_list_buffer(ListReader& r, std::size_t want) {
     if (r.source->map) {
-        if (!r.physical_end && r.end - r.pos < want) next_window(r);
+        if (!r.physical_end && r.end - r.pos < want) {
+            next_window(r);
+        } else if (r.physical_end && r.pos == r.end && !r.end_confirmed) {
+            // Asked once more at the end: a file that shrank under its last
+            // window fails here, one that grew goes on.
+            r.end_confirmed = true;
+            next_window(r);
+        }
         return r.pos < r.end;
     }
     while (!r.physical_end && r.end - r.pos < want) read_block(r);

@@ -26,6 +26,7 @@ struct ListReader {
     // that certainly ends it: where the quick search may look.
     std::size_t checked_end = 0;
     bool physical_end = false;  // the source has no more bytes
+    bool end_confirmed = false;  // a windowed file's end was asked for again
     bool ctrl_z = false;        // a Ctrl-Z was met: nothing more is read
     // The quick filter of the subject searched for, worked out at the first
     // search: a reader serves one scan, for one subject.

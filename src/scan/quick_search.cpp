@@ -145,7 +145,7 @@ __attribute__((target("avx2"))) PairVectors pair_vectors(const BytePair& pair) {
 
 // Bytes this far ahead are asked into the cache while the filter works on
 // the block in hand: the hardware's own prefetch stops at page ends.
-constexpr std::size_t prefetch_distance = 1024;
+constexpr std::size_t prefetch_distance = 4096;
 
 // 64 positions a round.
 __attribute__((target("avx2"))) std::size_t find_pair_or_special_avx2(const std::uint8_t* buf, std::size_t from,

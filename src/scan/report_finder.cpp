@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint8_t lf = 10, cr = 13;
 constexpr std::size_t none = static_cast<std::size_t>(-1);
+constexpr std::size_t region_span = 256 * 1024;
 
 // The quick search handles a subject it can find byte for byte in the raw
 // buffer: one that holds no NUL, line end byte or Ctrl-Z.
@@ -85,7 +86,9 @@ std::size_t before_long_line(const ListReader& r, std::size_t start, std::size_t
 void check_region(ListReader& r) {
     fill_list_buffer(r, longest_subs_line + 3);
     r.checked_end = r.pos;
-    std::size_t limit = r.physical_end ? r.end + 1 : r.end;
+    // A region at a time that the cache holds, so that the bytes its line
+    // ends are looked for in are still there when the filter reads them.
+    std::size_t limit = std::min(r.physical_end ? r.end + 1 : r.end, r.pos + region_span);
     if (limit < r.pos + 2) return;
     std::size_t k = last_sure_line_end(r.data, r.pos, limit - 2);
     if (k == none) return;
