@@ -11,6 +11,10 @@ struct ConsoleHooks {
     // The program is about to wait (a key, the tone player, a timed pause) or
     // to end: send a frame now.
     void (*present)() = nullptr;
+    // The program is busy for a while without changing the model (a scan, a
+    // step of a megabyte or less at a time): send the changes held back by
+    // the frame limiter once their frame is due, so none stays unseen.
+    void (*busy)() = nullptr;
     // The console bell.
     void (*bell)() = nullptr;
     // Block until the type-ahead holds at least one more key. Returns false

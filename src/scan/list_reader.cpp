@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/console_hooks.h"
 #include "console/failure.h"
 #include "scan/quick_search.h"
 
@@ -15,6 +16,8 @@ constexpr std::size_t read_alignment = 4096;
 
 // Room for a block read behind the longest line that can be carried over.
 constexpr std::size_t buffer_size = list_block_size + 2 * (longest_subs_line + 2) + read_alignment;
+constexpr std::uint64_t busy_step = 1 << 20;
+
 // Behind the bytes read, room for the quick searches to read past their end.
 constexpr std::size_t slack = quick_search_overread;
 
@@ -50,6 +53,7 @@ void read_block(ListReader& r) {
         auto address = reinterpret_cast<std::uintptr_t>(r.buf.data());
         std::size_t front = (read_alignment - (address + tail) % read_alignment) % read_alignment;
         std::memmove(r.buf.data() + front, r.buf.data() + r.pos, tail);
+        r.window_offset += r.pos - front;
         r.checked_end = r.checked_end > r.pos ? r.checked_end - r.pos + front : front;
         r.pos = front;
         r.end = front + tail;
@@ -81,6 +85,13 @@ void check_list_source(const ListReader& r) {
     if (r.source->lost && *r.source->lost) raise_failure(57);
 }
 
+void note_progress(ListReader& r) {
+    const std::uint64_t at = r.window_offset + r.pos;
+    if (at < r.busy_mark) return;
+    r.busy_mark = at + busy_step;
+    if (console_hooks.busy) console_hooks.busy();
+}
+
 bool list_at_end(ListReader& r) {
     if (r.ctrl_z) return true;
     if (r.pos == r.end && !fill_list_buffer(r, 1)) {
@@ -96,6 +107,7 @@ void read_list_line_into(ListReader& r, SubsLine& line) {
     line.clear();
     bool behind_character_lf = false;  // the byte just read was a LF of the line
     for (;;) {
+        note_progress(r);
         if (r.pos == r.end && !fill_list_buffer(r, 1)) break;
         // Up to the next byte that is no plain character, in one piece.
         const std::size_t k = find_cr_or_special(r.data, r.pos, r.end);
@@ -118,7 +130,11 @@ void read_list_line_into(ListReader& r, SubsLine& line) {
             break;
         }
         behind_character_lf = false;
-        if (b == nul) continue;
+        if (b == nul) {
+            // A run of NULs goes by eight at a time.
+            while (r.end - r.pos >= 8 && std::memcmp(r.data + r.pos, "\0\0\0\0\0\0\0\0", 8) == 0) r.pos += 8;
+            continue;
+        }
         if (line.size() == longest_subs_line) raise_failure(5);
         line.push_back(static_cast<char>(b));
     }

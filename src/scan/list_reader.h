@@ -19,12 +19,13 @@ struct ListReader {
     // seen through windows. The unread bytes are data[pos, end).
     const std::uint8_t* data = nullptr;
     std::vector<std::uint8_t> buf;
-    std::uint64_t window_offset = 0;  // where data[0] is in a windowed file
+    std::uint64_t window_offset = 0;  // where data[0] is in the file
     std::size_t pos = 0;
     std::size_t end = 0;
     // [pos, checked_end) holds whole lines, none too long, each ended by a CR
     // that certainly ends it: where the quick search may look.
     std::size_t checked_end = 0;
+    std::uint64_t busy_mark = 0;  // where the console is next told the scan is busy
     bool physical_end = false;  // the source has no more bytes
     bool end_confirmed = false;  // a windowed file's end was asked for again
     bool ctrl_z = false;        // a Ctrl-Z was met: nothing more is read
@@ -46,6 +47,10 @@ bool fill_list_buffer(ListReader& reader, std::size_t want);
 
 // Raises failure 57 when the source has lost bytes the reader may have seen.
 void check_list_source(const ListReader& reader);
+
+// Tells the console once a megabyte that the scan is busy: a frame held back
+// goes out even while no report changes the screen.
+void note_progress(ListReader& reader);
 
 bool list_at_end(ListReader& reader);
 SubsLine read_list_line(ListReader& reader);

@@ -84,6 +84,7 @@ std::size_t before_long_line(const ListReader& r, std::size_t start, std::size_t
 // certain (a CR's LF in the buffer, or the file known to end behind it) and
 // none of which is too long. Empty when the line at pos is none such.
 void check_region(ListReader& r) {
+    note_progress(r);
     fill_list_buffer(r, longest_subs_line + 3);
     r.checked_end = r.pos;
     // A region at a time that the cache holds, so that the bytes its line

@@ -25,6 +25,7 @@ constexpr long frame_interval_ms = 15;
 bool opened = false;
 bool drawing = false;  // a terminal shows the screen
 long last_frame_ms = -frame_interval_ms;
+bool frame_pending = false;  // the model changed since the last frame
 int pending_bells = 0;
 
 void send_frame() {
@@ -41,15 +42,26 @@ void send_frame() {
     append_end_sequence(screen, end);
     set_restore_bytes(end);
     last_frame_ms = monotonic_ms();
+    frame_pending = false;
 }
 
-void on_changed() {
+void frame_if_due() {
     long now = monotonic_ms();
     if (now - last_frame_ms < frame_interval_ms) return;
     send_frame();
     // Keys typed while the program is busy join the type-ahead now, as they
     // would on the PC.
     take_arrived_keys(now, !input_redirected);
+}
+
+void on_changed() {
+    frame_pending = true;
+    frame_if_due();
+}
+
+// A change held back before a busy stretch goes out within one interval.
+void on_busy() {
+    if (frame_pending) frame_if_due();
 }
 
 void on_present() {
@@ -139,6 +151,7 @@ void open_terminal() {
         forget_shown();
         enter_raw_mode();
         console_hooks.changed = on_changed;
+        console_hooks.busy = on_busy;
         console_hooks.present = on_present;
         console_hooks.bell = on_bell;
     }
