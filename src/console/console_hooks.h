@@ -2,6 +2,8 @@
 // The seam between the pure console and the world around it. The terminal
 // layer (or a test) fills these in; every one may be left empty, and then the
 // model works alone and nothing is drawn.
+#include <cstddef>
+
 #include "console/bytes.h"
 
 struct ConsoleHooks {
@@ -28,6 +30,11 @@ struct ConsoleHooks {
     void (*pause_ms)(int ms) = nullptr;
     // Standard output is not the screen: program text goes here as raw bytes.
     void (*text_out)(const Bytes& bytes) = nullptr;
+    // Where set beside text_out: room at the end of its output for up to size
+    // bytes (at most 256), written in place, of which text_kept then sends
+    // the first size, as text_out would: text with no copy on its way.
+    char* (*text_room)(std::size_t size) = nullptr;
+    void (*text_kept)(std::size_t size) = nullptr;
 };
 
 extern ConsoleHooks console_hooks;

@@ -96,6 +96,9 @@ bool wait_for_events(long deadline_ms, bool want_keys) {
 void on_collect_keys() { take_arrived_keys(monotonic_ms(), !input_redirected); }
 
 bool on_wait_for_keys() {
+    // Keys typed ahead, or read from a file, end the wait at once: nothing
+    // waits, so frames and output go out as they do while the program is busy.
+    if (take_arrived_keys(monotonic_ms()) > 0) return true;
     on_present();
     return wait_for_events(-1, true);
 }
@@ -134,7 +137,11 @@ void open_terminal() {
     input_redirected = !isatty(0);
     output_redirected = !isatty(1);
     console_hooks = ConsoleHooks{};
-    if (output_redirected) console_hooks.text_out = text_to_standard_output;
+    if (output_redirected) {
+        console_hooks.text_out = text_to_standard_output;
+        console_hooks.text_room = standard_output_room;
+        console_hooks.text_kept = standard_output_kept;
+    }
     console_hooks.wait_for_keys = on_wait_for_keys;
     console_hooks.collect_keys = on_collect_keys;
     console_hooks.pause_ms = on_pause_ms;
