@@ -8,9 +8,12 @@
 # a warm cache; each figure is the median over the rounds as a ratio to the
 # median of cat > /dev/null over the same files.
 #
-#   bench/run_search_bench.sh [--build DIR] [--dir DIR] [--size SIZE]
+#   bench/run_search_bench.sh [--build DIR] [--dir DIR] [--out DIR] [--size SIZE]
 #                             [--odd-size SIZE] [--core N] [--rounds N]
 #
+# The output file of every run is new, in --out (default /dev/shm where it can
+# be written): emptying a big file left by the run before, or a disk still
+# writing it back, would be charged to the run after it.
 # SIZE is the six list files together (default 1G), ODD-SIZE each awkward
 # content (default 256M), as for make_list_file. A peer that is not installed
 # is left out, with a note.
@@ -22,10 +25,13 @@ size=1G
 odd_size=256M
 core=1
 rounds=7
+out_dir=/dev/shm
+[ -w "$out_dir" ] || out_dir=${TMPDIR:-/tmp}
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$(cd "$2" && pwd); shift 2 ;;
     --dir) dir=$2; shift 2 ;;
+    --out) out_dir=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --odd-size) odd_size=$2; shift 2 ;;
     --core) core=$2; shift 2 ;;
@@ -67,7 +73,8 @@ mkdir -p "$empty"
 for name in "${lists[@]}"; do : >"$empty/$name"; done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+out=$(mktemp -d "$out_dir/kestrel-bench-out.XXXXXX")
+trap 'rm -rf "$work" "$out"' EXIT
 
 # Keys for a whole run: two bytes for every key wait (the title, each page
 # pause, the end of the search), the subject with its Enter, and an empty
@@ -116,8 +123,10 @@ keys_of() {
 for net in "$main" "$dir"/*-"$odd_size"; do cat "$net"/* >/dev/null; done
 for ((round = 1; round <= rounds; round++)); do
   for k in "${!names[@]}"; do
+    rm -f "$out/out"
+    keys=$(keys_of "$k")
     t0=$(date +%s%N)
-    NET=${nets[k]} SUBJECT=${subjects[k]} KEYS=$(keys_of "$k") OUT=$work/out \
+    NET=${nets[k]} SUBJECT=${subjects[k]} KEYS=$keys OUT=$out/out \
       taskset -c "$core" bash -c "${commands[k]}" >/dev/null 2>&1 || echo "${names[k]}" >>"$work/failed"
     t1=$(date +%s%N)
     printf '%s\t%s\n' "${names[k]}" "$((t1 - t0))" >>"$work/times"

@@ -109,32 +109,28 @@ void read_list_line_into(ListReader& r, SubsLine& line) {
     for (;;) {
         note_progress(r);
         if (r.pos == r.end && !fill_list_buffer(r, 1)) break;
-        // Up to the next byte that is no plain character, in one piece.
-        const std::size_t k = find_cr_or_special(r.data, r.pos, r.end);
+        // Up to the next CR or Ctrl-Z in one piece, the NULs in it left out.
+        const std::size_t k = find_cr_or_ctrl_z(r.data, r.pos, r.end);
         if (k > r.pos) {
-            if (k - r.pos > longest_subs_line - line.size()) raise_failure(5);
-            line.append(reinterpret_cast<const char*>(r.data + r.pos), k - r.pos);
+            append_without_nuls(line, r.data + r.pos, k - r.pos);
+            if (line.size() > longest_subs_line) raise_failure(5);
             behind_character_lf = r.data[k - 1] == lf;
             r.pos = k;
             continue;
         }
-        std::uint8_t b = r.data[r.pos];
+        const std::uint8_t b = r.data[r.pos];
         if (b == ctrl_z) {
             r.ctrl_z = true;
             break;
         }
         ++r.pos;
-        if (b == cr && !behind_character_lf) {
+        if (!behind_character_lf) {
             if (r.pos == r.end) fill_list_buffer(r, 1);
             if (r.pos < r.end && r.data[r.pos] == lf) ++r.pos;
             break;
         }
+        // A CR directly behind a LF of the line is a character.
         behind_character_lf = false;
-        if (b == nul) {
-            // A run of NULs goes by eight at a time.
-            while (r.end - r.pos >= 8 && std::memcmp(r.data + r.pos, "\0\0\0\0\0\0\0\0", 8) == 0) r.pos += 8;
-            continue;
-        }
         if (line.size() == longest_subs_line) raise_failure(5);
         line.push_back(static_cast<char>(b));
     }

@@ -92,15 +92,15 @@ __attribute__((target("avx2"))) inline __m256i marked_bytes(__m256i table, __m25
     return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
-__attribute__((target("avx2"))) __m256i nibble_table(bool with_cr) {
-    const char cr = with_cr ? 13 : -3;
-    return _mm256_setr_epi8(0, -15, -14, -13, -12, -11, -10, -9, -8, -7, 26, -5, -4, cr, -2, -1,  //
-                            0, -15, -14, -13, -12, -11, -10, -9, -8, -7, 26, -5, -4, cr, -2, -1);
+__attribute__((target("avx2"))) __m256i nibble_table(bool with_cr, bool with_nul = true) {
+    const char cr = with_cr ? 13 : -3, nul = with_nul ? 0 : -16;
+    return _mm256_setr_epi8(nul, -15, -14, -13, -12, -11, -10, -9, -8, -7, 26, -5, -4, cr, -2, -1,  //
+                            nul, -15, -14, -13, -12, -11, -10, -9, -8, -7, 26, -5, -4, cr, -2, -1);
 }
 
 __attribute__((target("avx2"))) std::size_t find_cr_or_special_avx2(const std::uint8_t* buf, std::size_t from,
-                                                                    std::size_t to) {
-    const __m256i table = nibble_table(true);
+                                                                    std::size_t to, bool with_nul = true) {
+    const __m256i table = nibble_table(true, with_nul);
     for (std::size_t i = from; i < to; i += 32) {
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + i));
         if (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(marked_bytes(table, v))))
@@ -273,4 +273,30 @@ std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::s
     if (have_avx2()) return find_cr_or_special_avx2(buf, from, to);
 #endif
     return find_cr_or_special_plain(buf, from, to);
+}
+
+std::size_t find_cr_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::size_t to) {
+#if defined(__x86_64__)
+    if (have_avx2()) return find_cr_or_special_avx2(buf, from, to, false);
+#endif
+    for (std::size_t i = from; i < to; ++i)
+        if (buf[i] == 13 || buf[i] == 26) return i;
+    return to;
+}
+
+void append_without_nuls(std::string& line, const std::uint8_t* from, std::size_t size) {
+    const auto* text = reinterpret_cast<const char*>(from);
+    if (!std::memchr(text, 0, size)) return void(line.append(text, size));
+    const std::size_t before = line.size();
+    line.resize(before + size);
+    // Every byte is stored, and the place moves on past the non-NULs only.
+    char* __restrict out = line.data() + before;
+    const char* __restrict in = text;
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < size; ++k) {
+        const char c = in[k];
+        out[n] = c;
+        n += c != 0;
+    }
+    line.resize(before + n);
 }

@@ -3,6 +3,7 @@
 // nothing is found.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The first NUL or Ctrl-Z in [from, to).
 std::size_t find_nul_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::size_t to);
@@ -58,6 +59,10 @@ std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_
 // The first CR, NUL or Ctrl-Z in [from, to). Reads up to 31 bytes past to,
 // which the buffer must hold (their values do not matter).
 std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to);
+// The first CR or Ctrl-Z in [from, to), reading as find_cr_or_special does.
+std::size_t find_cr_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::size_t to);
+// Appends the size bytes at from to line, every NUL left out.
+void append_without_nuls(std::string& line, const std::uint8_t* from, std::size_t size);
 constexpr std::size_t quick_search_overread = 64;
 
 inline bool nul_or_ctrl_z(std::uint8_t b) { return b == 0 || b == 26; }
