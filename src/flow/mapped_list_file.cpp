@@ -13,7 +13,7 @@
 #include "flow/file_failure.h"
 #include "scan/quick_search.h"
 
-std::size_t list_window_size = 16 << 20;
+std::size_t list_window_size = 4 << 20;
 
 namespace {
 
