@@ -39,13 +39,6 @@ std::size_t find_nul_or_ctrl_z_plain(const std::uint8_t* buf, std::size_t from, 
     return eof ? static_cast<const std::uint8_t*>(eof) - buf : stop;
 }
 
-std::size_t find_pair_or_special_plain(const std::uint8_t* buf, std::size_t from, std::size_t to,
-                                       const BytePair& pair) {
-    for (std::size_t i = from; i < to; ++i)
-        if (pair_at(buf + i, pair) || nul_or_ctrl_z(buf[i])) return i;
-    return to;
-}
-
 PairHits next_pair_hits_plain(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {
     for (std::size_t at = from; at < to; at += 64) {
         std::uint64_t mask = 0;
@@ -147,17 +140,6 @@ __attribute__((target("avx2"))) PairVectors pair_vectors(const BytePair& pair) {
 // the block in hand: the hardware's own prefetch stops at page ends.
 constexpr std::size_t prefetch_distance = 4096;
 
-// 64 positions a round.
-__attribute__((target("avx2"))) std::size_t find_pair_or_special_avx2(const std::uint8_t* buf, std::size_t from,
-                                                                      std::size_t to, const BytePair& pair) {
-    const PairVectors v = pair_vectors(pair);
-    std::size_t i = from;
-    for (; i + 64 <= to; i += 64) {
-        if (std::uint64_t mask = hits_mask(buf, i, pair, v)) return i + __builtin_ctzll(mask);
-    }
-    return find_pair_or_special_plain(buf, i, to, pair);
-}
-
 __attribute__((target("avx2"))) PairHits next_pair_hits_avx2(const std::uint8_t* buf, std::size_t from,
                                                              std::size_t to, const BytePair& pair) {
     const PairVectors v = pair_vectors(pair);
@@ -214,13 +196,6 @@ std::size_t find_nul_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::s
     if (have_avx2()) return find_nul_or_ctrl_z_avx2(buf, from, to);
 #endif
     return find_nul_or_ctrl_z_plain(buf, from, to);
-}
-
-std::size_t find_pair_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {
-#if defined(__x86_64__)
-    if (have_avx2()) return find_pair_or_special_avx2(buf, from, to, pair);
-#endif
-    return find_pair_or_special_plain(buf, from, to, pair);
 }
 
 PairHits next_pair_hits(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {

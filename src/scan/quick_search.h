@@ -20,16 +20,12 @@ struct BytePair {
 
 BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length);
 
-// The first i in [from, to) where the pair's bytes stand at i plus their
-// offsets, or where a NUL or Ctrl-Z is; bytes up to to - 1 plus the larger
-// offset are read. One pass does both, since the buffer is searched for both
-// anyway.
-std::size_t find_pair_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair);
-
-// The positions in [from, to) that find_pair_or_special stops at, a block of
-// up to 64 at a time: bit k of mask stands for position at + k. The first
-// block from from on that holds one; mask 0 (and at == to) when none does.
-// A search takes the positions one by one without starting again per block.
+// The positions i in [from, to) where the pair's bytes stand at i plus their
+// offsets, or where a NUL or Ctrl-Z is (one pass does both, since the buffer
+// is searched for both anyway), a block of up to 64 at a time: bit k of mask
+// stands for position at + k. The first block from from on that holds one;
+// mask 0 (and at == to) when none does. A search takes the positions one by
+// one without starting again per block.
 struct PairHits {
     std::size_t at;
     std::uint64_t mask;
