@@ -14,7 +14,8 @@ namespace {
 bool is_letter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 
 bool pair_at(const std::uint8_t* p, const BytePair& pair) {
-    return (p[pair.rare_offset] | pair.rare_case) == pair.rare && (p[pair.other_offset] | pair.other_case) == pair.other;
+    return (p[pair.rare_offset] | pair.rare_case) == pair.rare && (p[pair.other_offset] | pair.other_case) == pair.other &&
+           (p[pair.end_offset] | pair.end_case) == pair.end;
 }
 
 // How common a byte is in list file text, higher for more common: the space,
@@ -103,7 +104,7 @@ __attribute__((target("avx2"))) std::size_t find_cr_or_special_avx2(const std::u
 }
 
 struct PairVectors {
-    __m256i rare, rare_case, other, other_case, special_table;
+    __m256i rare, rare_case, other, other_case, end, end_case, special_table;
 };
 
 __attribute__((target("avx2"))) inline __m256i load_at(const std::uint8_t* p) {
@@ -117,8 +118,9 @@ __attribute__((target("avx2"))) inline __m256i byte_hits(__m256i bytes, __m256i 
 // The 32 bytes from i0 where both bytes of the pair stand.
 __attribute__((target("avx2"))) inline __m256i pair_hits(const std::uint8_t* buf, std::size_t i0, const BytePair& pair,
                                                          const PairVectors& v) {
-    return _mm256_and_si256(byte_hits(load_at(buf + i0 + pair.rare_offset), v.rare, v.rare_case),
-                            byte_hits(load_at(buf + i0 + pair.other_offset), v.other, v.other_case));
+    return _mm256_and_si256(_mm256_and_si256(byte_hits(load_at(buf + i0 + pair.rare_offset), v.rare, v.rare_case),
+                                             byte_hits(load_at(buf + i0 + pair.other_offset), v.other, v.other_case)),
+                            byte_hits(load_at(buf + i0 + pair.end_offset), v.end, v.end_case));
 }
 
 __attribute__((target("avx2"))) inline std::uint64_t hits_mask(const std::uint8_t* buf, std::size_t i,
@@ -133,7 +135,9 @@ __attribute__((target("avx2"))) inline std::uint64_t hits_mask(const std::uint8_
 __attribute__((target("avx2"))) PairVectors pair_vectors(const BytePair& pair) {
     return PairVectors{_mm256_set1_epi8(static_cast<char>(pair.rare)), _mm256_set1_epi8(static_cast<char>(pair.rare_case)),
                        _mm256_set1_epi8(static_cast<char>(pair.other)),
-                       _mm256_set1_epi8(static_cast<char>(pair.other_case)), nibble_table(false)};
+                       _mm256_set1_epi8(static_cast<char>(pair.other_case)),
+                       _mm256_set1_epi8(static_cast<char>(pair.end)), _mm256_set1_epi8(static_cast<char>(pair.end_case)),
+                       nibble_table(false)};
 }
 
 // Bytes this far ahead are asked into the cache while the filter works on
@@ -188,6 +192,12 @@ BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length) {
     pair.other_offset = other;
     pair.other_case = is_letter(subject[other]) ? 0x20 : 0;
     pair.other = subject[other] | pair.other_case;
+    std::size_t end = length - 1;
+    if (end == rare || end == other) end = 0;
+    if (end == rare || end == other) end = rare;
+    pair.end_offset = end;
+    pair.end_case = is_letter(subject[end]) ? 0x20 : 0;
+    pair.end = subject[end] | pair.end_case;
     return pair;
 }
 

@@ -11,11 +11,15 @@ std::size_t find_nul_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::s
 // Two bytes of the subject, at their offsets in it, each compared either
 // exactly or with both letter cases of a to z: the quick filter in front of
 // the exact subject compare. The two are the subject's rarest bytes in
-// ordinary text, so that the filter seldom lets a wrong place through.
+// ordinary text, so that the filter seldom lets a wrong place through; a
+// third, its last byte (or its first), keeps near misses that share the two
+// from reaching the compare, at no cost where the filter waits on memory.
 struct BytePair {
     std::uint8_t rare, rare_case;  // case is 0x20 for a letter, else 0
     std::uint8_t other, other_case;
     std::size_t rare_offset, other_offset;
+    std::uint8_t end, end_case;
+    std::size_t end_offset;  // one of the two others where no third differs
 };
 
 BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length);
