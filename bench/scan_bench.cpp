@@ -2,8 +2,9 @@
 // redirected so that the entry reports cost what the console makes them cost
 // and go nowhere, and with a key ready at every page pause.
 //
-//   scan_bench [--find-only | --screen] SUBJECT FILE...
+//   scan_bench [--read] [--find-only | --screen] SUBJECT FILE...
 //
+// Files are mapped as the program maps them; with --read they are read.
 // Prints the reports and page pauses seen to standard error. With
 // --find-only the reported lines are only found, not written: the cost of
 // the search without the console's. With --screen the reports go into the
@@ -17,9 +18,10 @@
 #include "console/console_hooks.h"
 #include "console/failure.h"
 #include "console/keyboard.h"
-#include "flow/search_state.h"
+#include "flow/mapped_list_file.h"
 #include "scan/report_finder.h"
 #include "scan/scan.h"
+#include "scan/search_state.h"
 
 namespace {
 
@@ -37,11 +39,13 @@ bool key_for_the_pause() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool by_read = argc > 1 && Bytes(argv[1]) == "--read";
+    if (by_read) --argc, ++argv;
     const bool find_only = argc > 1 && Bytes(argv[1]) == "--find-only";
     const bool on_screen = argc > 1 && Bytes(argv[1]) == "--screen";
     if (find_only || on_screen) --argc, ++argv;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: scan_bench [--find-only | --screen] SUBJECT FILE...\n");
+        std::fprintf(stderr, "usage: scan_bench [--read] [--find-only | --screen] SUBJECT FILE...\n");
         return 2;
     }
     unsigned long long found = 0;
@@ -63,6 +67,7 @@ int main(int argc, char** argv) {
                 if (errno != EINTR) raise_failure(57);
             }
         }};
+        if (!by_read) source = mapped_or_read_source(fd, source);
         try {
             if (find_only) {
                 ListReader reader;

@@ -2,6 +2,8 @@
 // The seam between the pure console and the world around it. The terminal
 // layer (or a test) fills these in; every one may be left empty, and then the
 // model works alone and nothing is drawn.
+#include <cstddef>
+
 #include "console/bytes.h"
 
 struct ConsoleHooks {
@@ -11,6 +13,10 @@ struct ConsoleHooks {
     // The program is about to wait (a key, the tone player, a timed pause) or
     // to end: send a frame now.
     void (*present)() = nullptr;
+    // The program is busy for a while without changing the model (a scan, a
+    // step of a megabyte or less at a time): send the changes held back by
+    // the frame limiter once their frame is due, so none stays unseen.
+    void (*busy)() = nullptr;
     // The console bell.
     void (*bell)() = nullptr;
     // Block until the type-ahead holds at least one more key. Returns false
@@ -24,6 +30,11 @@ struct ConsoleHooks {
     void (*pause_ms)(int ms) = nullptr;
     // Standard output is not the screen: program text goes here as raw bytes.
     void (*text_out)(const Bytes& bytes) = nullptr;
+    // Where set beside text_out: room at the end of its output for up to size
+    // bytes (at most 256), written in place, of which text_kept then sends
+    // the first size, as text_out would: text with no copy on its way.
+    char* (*text_room)(std::size_t size) = nullptr;
+    void (*text_kept)(std::size_t size) = nullptr;
 };
 
 extern ConsoleHooks console_hooks;

@@ -10,6 +10,7 @@ namespace {
 constexpr int field_width = 8;
 
 void blank_last_row() {
+    screen.blank_in = -1;
     for (Cell& cell : screen.cells[screen_rows - 1]) cell = Cell{32, screen.attr};
 }
 

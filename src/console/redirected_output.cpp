@@ -100,6 +100,16 @@ void write_redirected_rows(std::string_view rows) {
     send_held();
 }
 
+char* redirected_rows_room(std::size_t size) {
+    if (!console_hooks.text_room || !console_hooks.text_out || !held.empty() || batch_depth > 0) return nullptr;
+    return console_hooks.text_room(size);
+}
+
+void redirected_rows_written(std::size_t size) {
+    output_col = 1;
+    console_hooks.text_kept(size);
+}
+
 void reset_redirected_output() {
     output_col = 1;
     held.clear();

@@ -39,6 +39,7 @@ void blank_rows(int first, int last) {
 }
 
 void scroll_up() {
+    screen.blank_in = -1;
     std::copy(&screen.cells[1][0], &screen.cells[scroll_bottom][0], &screen.cells[0][0]);
     blank_rows(scroll_bottom, scroll_bottom);
 }
@@ -57,15 +58,22 @@ void advance_line() {
 
 void write_glyph(std::uint8_t code) {
     if (screen.col == pending_col) advance_line();
+    screen.blank_in = -1;
     screen.cells[screen.row - 1][screen.col - 1] = Cell{code, screen.attr};
     ++screen.col;
 }
 
-void blank_screen() {
-    blank_rows(1, screen.key_line ? scroll_bottom : screen_rows);
-    if (screen.key_line) draw_key_line();
+// Returns whether anything changed: a page pause clears a screen that
+// redirected reports left blank, and then only the cursor may move.
+bool blank_screen() {
+    const bool moved = screen.row != 1 || screen.col != 1;
     screen.row = 1;
     screen.col = 1;
+    if (!screen.key_line && screen.blank_in == screen.attr) return moved;
+    blank_rows(1, screen.key_line ? scroll_bottom : screen_rows);
+    if (screen.key_line) draw_key_line();
+    screen.blank_in = screen.key_line ? -1 : screen.attr;
+    return true;
 }
 
 // Rows 1 and 25 hold no row above for 29/30, rows 24 and 25 none below for
@@ -104,6 +112,7 @@ void write_byte(std::uint8_t b) {
 // Glyphs a row at a time: from the pending column the next one goes to the
 // start of the next row, as in write_glyph.
 void write_glyph_run(std::string_view s) {
+    if (!s.empty()) screen.blank_in = -1;
     while (!s.empty()) {
         if (screen.col == pending_col) advance_line();
         std::size_t k = std::min<std::size_t>(s.size(), pending_col - screen.col);
@@ -145,8 +154,7 @@ void reset_screen() {
 }
 
 void clear_screen() {
-    blank_screen();
-    changed();
+    if (blank_screen()) changed();
 }
 
 void set_colour(int fg, int bg) {

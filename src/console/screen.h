@@ -25,6 +25,10 @@ struct ScreenState {
     int col = 1;                           // 1..81, 81 the pending column
     CursorShape shape = CursorShape::hidden;
     bool key_line = false;                 // row 25 shows the key line
+    // Every cell is a space in this attribute, or -1 when that is not known:
+    // clearing such a screen again changes nothing. Cells are written through
+    // the functions here (and the key line's) only, which keep it true.
+    int blank_in = 0x07;
     unsigned long bells = 0;               // console bells sounded so far
 };
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include "console/failure.h"
 #include "flow/file_failure.h"
+#include "flow/mapped_list_file.h"
 
 FileChannelFaults file_channel_faults;
 
@@ -69,7 +71,7 @@ bool list_file_open() { return channel_fd >= 0; }
 
 ListSource list_file_source() {
     int fd = channel_fd;
-    return ListSource{[fd](std::uint8_t* buf, std::size_t size) -> std::size_t {
+    ListSource read_source{[fd](std::uint8_t* buf, std::size_t size) -> std::size_t {
         if (file_channel_faults.read_errno) refuse_read(file_channel_faults.read_errno);
         for (;;) {
             ssize_t n = ::read(fd, buf, size);
@@ -77,6 +79,9 @@ ListSource list_file_source() {
             if (errno != EINTR) refuse_read(errno);
         }
     }};
+    // A read fault set by a test is met by read(), so such a file is not mapped.
+    if (file_channel_faults.read_errno) return read_source;
+    return mapped_or_read_source(fd, std::move(read_source));
 }
 
 void open_list_file_for_writing(std::string_view name) {

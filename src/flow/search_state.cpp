@@ -1,5 +1,3 @@
 #include "flow/search_state.h"
 
-Bytes subject;
 Bytes current_list_file_name;
-float page_line_counter = 0;

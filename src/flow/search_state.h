@@ -1,7 +1,7 @@
 #pragma once
-// The program-wide state of a search, owned by the prompt loop.
+// The program-wide state of a search: the subject and the page line counter,
+// which the scan shares, and the name of the list file being searched.
 #include "console/bytes.h"
+#include "scan/search_state.h"
 
-extern Bytes subject;
 extern Bytes current_list_file_name;  // empty until the first search
-extern float page_line_counter;       // whole values 0 to 21

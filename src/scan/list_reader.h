@@ -15,27 +15,44 @@ constexpr std::size_t list_block_size = 128 * 1024;
 
 struct ListReader {
     ListSource* source = nullptr;
-    std::vector<std::uint8_t> buf;  // the unread bytes are [pos, end)
+    // The bytes in hand: the read buffer, or the source's window of a file
+    // seen through windows. The unread bytes are data[pos, end).
+    const std::uint8_t* data = nullptr;
+    std::vector<std::uint8_t> buf;
+    std::uint64_t window_offset = 0;  // where data[0] is in the file
     std::size_t pos = 0;
     std::size_t end = 0;
     // [pos, checked_end) holds whole lines, none too long, each ended by a CR
     // that certainly ends it: where the quick search may look.
     std::size_t checked_end = 0;
-    bool physical_end = false;  // the source has returned 0
+    std::uint64_t busy_mark = 0;  // where the console is next told the scan is busy
+    bool physical_end = false;  // the source has no more bytes
+    bool end_confirmed = false;  // a windowed file's end was asked for again
     bool ctrl_z = false;        // a Ctrl-Z was met: nothing more is read
     // The quick filter of the subject searched for, worked out at the first
     // search: a reader serves one scan, for one subject.
     bool filter_ready = false;
     bool quick = false;  // the subject can be searched for in the raw buffer
     BytePair pair{};
+    FoldedSubject folded;
     SubsLine plain_line;  // the last line the plain reader found reported
 };
 
 void open_list_reader(ListReader& reader, ListSource& source);
 
-// Reads until at least want unread bytes are buffered or the source ends.
-// Returns whether any unread byte is buffered.
+// Reads until at least want unread bytes are in hand, the source ends, or (for
+// a windowed file) the window holds no more. Returns whether any unread byte
+// is in hand.
 bool fill_list_buffer(ListReader& reader, std::size_t want);
+
+// Raises failure 57 when the source has lost bytes the reader may have seen.
+void check_list_source(const ListReader& reader);
+
+// Tells the console once a megabyte that the scan is busy: a frame held back
+// goes out even while no report changes the screen.
+void note_progress(ListReader& reader);
 
 bool list_at_end(ListReader& reader);
 SubsLine read_list_line(ListReader& reader);
+// The same into a line kept from call to call: no allocation per line.
+void read_list_line_into(ListReader& reader, SubsLine& line);

@@ -1,12 +1,31 @@
 #pragma once
 // Where an open list file's bytes come from. The file channel supplies one;
 // tests supply bytes from memory.
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+
+// Bytes of a file seen where they lie: [data, data + size). Another
+// quick_search_overread bytes behind them can be read; their values do not
+// matter.
+struct ListWindow {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    bool last = false;  // the bytes reach the end of the file
+};
 
 struct ListSource {
     // Fills buf with up to size bytes and returns how many; 0 at the physical
     // end of the file. A read the system refuses raises a Failure.
     std::function<std::size_t(std::uint8_t* buf, std::size_t size)> read;
+    // Where it is set, the file is seen through windows instead: the bytes
+    // from offset on, as many as a window holds (at least one byte more than
+    // the last window held from there, unless it was the last), good until
+    // the next call. Raises a Failure when the file shrank below what an
+    // earlier window showed.
+    std::function<ListWindow(std::uint64_t offset)> map = nullptr;
+    // Where it is set and nonzero, bytes of a window have been lost because
+    // the file shrank under it: nothing seen since may be reported.
+    const volatile std::sig_atomic_t* lost = nullptr;
 };

@@ -18,8 +18,12 @@ bool line_matches(const SubsLine& line, const Bytes& subject, std::size_t positi
 }
 
 bool line_reported(const SubsLine& line, const Bytes& subject) {
-    if (!description_starts(bytes_of(line), line.size())) return false;
-    for (std::size_t p = 1; p <= line.size(); ++p)
-        if (line_matches(line, subject, p)) return true;
+    if (!description_starts(bytes_of(line), line.size()) || subject.size() > line.size()) return false;
+    if (subject.empty()) return true;  // it stands at column 1
+    // Only where the first byte agrees is the whole subject compared.
+    const std::uint8_t first = fold_byte(bytes_of(subject)[0]);
+    const std::uint8_t* s = bytes_of(line);
+    for (std::size_t p = 0, last = line.size() - subject.size(); p <= last; ++p)
+        if (fold_byte(s[p]) == first && folded_equal(s + p, subject)) return true;
     return false;
 }

@@ -1,7 +1,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "flow/search_state.h"
 #include "scan/scan.h"
+#include "scan/search_state.h"
 
 namespace {
 

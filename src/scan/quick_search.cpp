@@ -5,6 +5,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 namespace {
@@ -12,7 +14,8 @@ namespace {
 bool is_letter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 
 bool pair_at(const std::uint8_t* p, const BytePair& pair) {
-    return (p[pair.rare_offset] | pair.rare_case) == pair.rare && (p[pair.other_offset] | pair.other_case) == pair.other;
+    return (p[pair.rare_offset] | pair.rare_case) == pair.rare && (p[pair.other_offset] | pair.other_case) == pair.other &&
+           (p[pair.end_offset] | pair.end_case) == pair.end;
 }
 
 // How common a byte is in list file text, higher for more common: the space,
@@ -37,11 +40,14 @@ std::size_t find_nul_or_ctrl_z_plain(const std::uint8_t* buf, std::size_t from, 
     return eof ? static_cast<const std::uint8_t*>(eof) - buf : stop;
 }
 
-std::size_t find_pair_or_special_plain(const std::uint8_t* buf, std::size_t from, std::size_t to,
-                                       const BytePair& pair) {
-    for (std::size_t i = from; i < to; ++i)
-        if (pair_at(buf + i, pair) || nul_or_ctrl_z(buf[i])) return i;
-    return to;
+PairHits next_pair_hits_plain(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {
+    for (std::size_t at = from; at < to; at += 64) {
+        std::uint64_t mask = 0;
+        for (std::size_t k = 0; k < 64 && at + k < to; ++k)
+            if (pair_at(buf + at + k, pair) || nul_or_ctrl_z(buf[at + k])) mask |= std::uint64_t{1} << k;
+        if (mask) return {at, mask};
+    }
+    return {to, 0};
 }
 
 std::size_t find_cr_or_special_plain(const std::uint8_t* buf, std::size_t from, std::size_t to) {
@@ -80,15 +86,15 @@ __attribute__((target("avx2"))) inline __m256i marked_bytes(__m256i table, __m25
     return _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, bytes), bytes);
 }
 
-__attribute__((target("avx2"))) __m256i nibble_table(bool with_cr) {
-    const char cr = with_cr ? 13 : -3;
-    return _mm256_setr_epi8(0, -15, -14, -13, -12, -11, -10, -9, -8, -7, 26, -5, -4, cr, -2, -1,  //
-                            0, -15, -14, -13, -12, -11, -10, -9, -8, -7, 26, -5, -4, cr, -2, -1);
+__attribute__((target("avx2"))) __m256i nibble_table(bool with_cr, bool with_nul = true) {
+    const char cr = with_cr ? 13 : -3, nul = with_nul ? 0 : -16;
+    return _mm256_setr_epi8(nul, -15, -14, -13, -12, -11, -10, -9, -8, -7, 26, -5, -4, cr, -2, -1,  //
+                            nul, -15, -14, -13, -12, -11, -10, -9, -8, -7, 26, -5, -4, cr, -2, -1);
 }
 
 __attribute__((target("avx2"))) std::size_t find_cr_or_special_avx2(const std::uint8_t* buf, std::size_t from,
-                                                                    std::size_t to) {
-    const __m256i table = nibble_table(true);
+                                                                    std::size_t to, bool with_nul = true) {
+    const __m256i table = nibble_table(true, with_nul);
     for (std::size_t i = from; i < to; i += 32) {
         __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(buf + i));
         if (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(marked_bytes(table, v))))
@@ -98,7 +104,7 @@ __attribute__((target("avx2"))) std::size_t find_cr_or_special_avx2(const std::u
 }
 
 struct PairVectors {
-    __m256i rare, rare_case, other, other_case, special_table;
+    __m256i rare, rare_case, other, other_case, end, end_case, special_table;
 };
 
 __attribute__((target("avx2"))) inline __m256i load_at(const std::uint8_t* p) {
@@ -112,27 +118,57 @@ __attribute__((target("avx2"))) inline __m256i byte_hits(__m256i bytes, __m256i 
 // The 32 bytes from i0 where both bytes of the pair stand.
 __attribute__((target("avx2"))) inline __m256i pair_hits(const std::uint8_t* buf, std::size_t i0, const BytePair& pair,
                                                          const PairVectors& v) {
-    return _mm256_and_si256(byte_hits(load_at(buf + i0 + pair.rare_offset), v.rare, v.rare_case),
-                            byte_hits(load_at(buf + i0 + pair.other_offset), v.other, v.other_case));
+    return _mm256_and_si256(_mm256_and_si256(byte_hits(load_at(buf + i0 + pair.rare_offset), v.rare, v.rare_case),
+                                             byte_hits(load_at(buf + i0 + pair.other_offset), v.other, v.other_case)),
+                            byte_hits(load_at(buf + i0 + pair.end_offset), v.end, v.end_case));
 }
 
-// 64 positions a round.
-__attribute__((target("avx2"))) std::size_t find_pair_or_special_avx2(const std::uint8_t* buf, std::size_t from,
-                                                                      std::size_t to, const BytePair& pair) {
-    const PairVectors v{_mm256_set1_epi8(static_cast<char>(pair.rare)),
-                        _mm256_set1_epi8(static_cast<char>(pair.rare_case)),
-                        _mm256_set1_epi8(static_cast<char>(pair.other)),
-                        _mm256_set1_epi8(static_cast<char>(pair.other_case)), nibble_table(false)};
+__attribute__((target("avx2"))) inline std::uint64_t hits_mask(const std::uint8_t* buf, std::size_t i,
+                                                                const BytePair& pair, const PairVectors& v) {
+    __m256i h0 = _mm256_or_si256(pair_hits(buf, i, pair, v), marked_bytes(v.special_table, load_at(buf + i)));
+    __m256i h1 = _mm256_or_si256(pair_hits(buf, i + 32, pair, v), marked_bytes(v.special_table, load_at(buf + i + 32)));
+    // Two masks and an or test faster here than a vector test.
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(h0)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(h1))) << 32;
+}
+
+__attribute__((target("avx2"))) PairVectors pair_vectors(const BytePair& pair) {
+    return PairVectors{_mm256_set1_epi8(static_cast<char>(pair.rare)), _mm256_set1_epi8(static_cast<char>(pair.rare_case)),
+                       _mm256_set1_epi8(static_cast<char>(pair.other)),
+                       _mm256_set1_epi8(static_cast<char>(pair.other_case)),
+                       _mm256_set1_epi8(static_cast<char>(pair.end)), _mm256_set1_epi8(static_cast<char>(pair.end_case)),
+                       nibble_table(false)};
+}
+
+// Bytes this far ahead are asked into the cache while the filter works on
+// the block in hand: the hardware's own prefetch stops at page ends.
+constexpr std::size_t prefetch_distance = 4096;
+
+__attribute__((target("avx2"))) PairHits next_pair_hits_avx2(const std::uint8_t* buf, std::size_t from,
+                                                             std::size_t to, const BytePair& pair) {
+    const PairVectors v = pair_vectors(pair);
     std::size_t i = from;
     for (; i + 64 <= to; i += 64) {
-        __m256i h0 = _mm256_or_si256(pair_hits(buf, i, pair, v), marked_bytes(v.special_table, load_at(buf + i)));
-        __m256i h1 = _mm256_or_si256(pair_hits(buf, i + 32, pair, v), marked_bytes(v.special_table, load_at(buf + i + 32)));
-        // Two masks and an or test faster here than a vector test.
-        std::uint64_t mask = static_cast<std::uint32_t>(_mm256_movemask_epi8(h0)) |
-                             static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(h1))) << 32;
-        if (mask) return i + __builtin_ctzll(mask);
+        _mm_prefetch(reinterpret_cast<const char*>(buf + i + prefetch_distance), _MM_HINT_T0);
+        if (std::uint64_t mask = hits_mask(buf, i, pair, v)) return {i, mask};
     }
-    return find_pair_or_special_plain(buf, i, to, pair);
+    // The last part block in one round too; the positions from to on drop out.
+    if (i < to) {
+        if (std::uint64_t mask = hits_mask(buf, i, pair, v) & ((std::uint64_t{1} << (to - i)) - 1)) return {i, mask};
+    }
+    return {to, 0};
+}
+
+// Sixteen pairs at a time, back from k while all are CR LF.
+__attribute__((target("avx2"))) std::size_t crlf_run_start_avx2(const std::uint8_t* buf, std::size_t from,
+                                                                std::size_t k) {
+    const __m256i pairs = _mm256_set1_epi16(0x0A0D);
+    while (k >= from + 32) {
+        const __m256i v = load_at(buf + k - 32);
+        if (static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, pairs))) != 0xFFFFFFFFu) break;
+        k -= 32;
+    }
+    return k;
 }
 
 #endif
@@ -156,6 +192,12 @@ BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length) {
     pair.other_offset = other;
     pair.other_case = is_letter(subject[other]) ? 0x20 : 0;
     pair.other = subject[other] | pair.other_case;
+    std::size_t end = length - 1;
+    if (end == rare || end == other) end = 0;
+    if (end == rare || end == other) end = rare;
+    pair.end_offset = end;
+    pair.end_case = is_letter(subject[end]) ? 0x20 : 0;
+    pair.end = subject[end] | pair.end_case;
     return pair;
 }
 
@@ -166,11 +208,49 @@ std::size_t find_nul_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::s
     return find_nul_or_ctrl_z_plain(buf, from, to);
 }
 
-std::size_t find_pair_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {
+PairHits next_pair_hits(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {
 #if defined(__x86_64__)
-    if (have_avx2()) return find_pair_or_special_avx2(buf, from, to, pair);
+    if (have_avx2()) return next_pair_hits_avx2(buf, from, to, pair);
 #endif
-    return find_pair_or_special_plain(buf, from, to, pair);
+    return next_pair_hits_plain(buf, from, to, pair);
+}
+
+void prepare_folded_subject(FoldedSubject& folded, const std::uint8_t* subject, std::size_t length) {
+    folded.length = length;
+    folded.bytes = folded.storage;
+    folded.cases = folded.storage + longest_folded_subject;
+    std::memset(folded.storage, 0, sizeof folded.storage);
+    for (std::size_t k = 0; k < length; ++k) {
+        folded.cases[k] = is_letter(subject[k]) ? 0x20 : 0;
+        folded.bytes[k] = subject[k] | folded.cases[k];
+    }
+}
+
+bool folded_equal_at(const std::uint8_t* s, const FoldedSubject& folded) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    for (; k < folded.length; k += 16) {
+        const __m128i same = _mm_cmpeq_epi8(_mm_or_si128(load(s + k), load(folded.cases + k)), load(folded.bytes + k));
+        const unsigned want = folded.length - k >= 16 ? 0xFFFFu : (1u << (folded.length - k)) - 1;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(same)) & want) != want) return false;
+    }
+    return true;
+#else
+    for (; k < folded.length; ++k)
+        if ((s[k] | folded.cases[k]) != folded.bytes[k]) return false;
+    return true;
+#endif
+}
+
+std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_t k) {
+#if defined(__x86_64__)
+    if (have_avx2()) k = crlf_run_start_avx2(buf, from, k);
+#endif
+    // Four pairs at a time; the compare is one load of eight bytes.
+    while (k >= from + 8 && std::memcmp(buf + k - 8, "\r\n\r\n\r\n\r\n", 8) == 0) k -= 8;
+    while (k >= from + 2 && buf[k - 1] == 10 && buf[k - 2] == 13) k -= 2;
+    return k;
 }
 
 std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to) {
@@ -178,4 +258,30 @@ std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::s
     if (have_avx2()) return find_cr_or_special_avx2(buf, from, to);
 #endif
     return find_cr_or_special_plain(buf, from, to);
+}
+
+std::size_t find_cr_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::size_t to) {
+#if defined(__x86_64__)
+    if (have_avx2()) return find_cr_or_special_avx2(buf, from, to, false);
+#endif
+    for (std::size_t i = from; i < to; ++i)
+        if (buf[i] == 13 || buf[i] == 26) return i;
+    return to;
+}
+
+void append_without_nuls(std::string& line, const std::uint8_t* from, std::size_t size) {
+    const auto* text = reinterpret_cast<const char*>(from);
+    if (!std::memchr(text, 0, size)) return void(line.append(text, size));
+    const std::size_t before = line.size();
+    line.resize(before + size);
+    // Every byte is stored, and the place moves on past the non-NULs only.
+    char* __restrict out = line.data() + before;
+    const char* __restrict in = text;
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < size; ++k) {
+        const char c = in[k];
+        out[n] = c;
+        n += c != 0;
+    }
+    line.resize(before + n);
 }

@@ -3,6 +3,7 @@
 // nothing is found.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The first NUL or Ctrl-Z in [from, to).
 std::size_t find_nul_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::size_t to);
@@ -10,24 +11,58 @@ std::size_t find_nul_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::s
 // Two bytes of the subject, at their offsets in it, each compared either
 // exactly or with both letter cases of a to z: the quick filter in front of
 // the exact subject compare. The two are the subject's rarest bytes in
-// ordinary text, so that the filter seldom lets a wrong place through.
+// ordinary text, so that the filter seldom lets a wrong place through; a
+// third, its last byte (or its first), keeps near misses that share the two
+// from reaching the compare, at no cost where the filter waits on memory.
 struct BytePair {
     std::uint8_t rare, rare_case;  // case is 0x20 for a letter, else 0
     std::uint8_t other, other_case;
     std::size_t rare_offset, other_offset;
+    std::uint8_t end, end_case;
+    std::size_t end_offset;  // one of the two others where no third differs
 };
 
 BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length);
 
-// The first i in [from, to) where the pair's bytes stand at i plus their
-// offsets, or where a NUL or Ctrl-Z is; bytes up to to - 1 plus the larger
-// offset are read. One pass does both, since the buffer is searched for both
-// anyway.
-std::size_t find_pair_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair);
+// The positions i in [from, to) where the pair's bytes stand at i plus their
+// offsets, or where a NUL or Ctrl-Z is (one pass does both, since the buffer
+// is searched for both anyway), a block of up to 64 at a time: bit k of mask
+// stands for position at + k. The first block from from on that holds one;
+// mask 0 (and at == to) when none does. A search takes the positions one by
+// one without starting again per block.
+struct PairHits {
+    std::size_t at;
+    std::uint64_t mask;
+};
+// Reads up to quick_search_overread - 1 bytes past to - 1 plus the larger
+// offset, which the buffer must hold (their values do not matter).
+PairHits next_pair_hits(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair);
+
+// A subject ready for compares sixteen bytes at a time: its bytes with a to z
+// made small, and 0x20 where a letter may stand in either case.
+constexpr std::size_t longest_folded_subject = 256;
+struct FoldedSubject {
+    std::size_t length = 0;  // at most longest_folded_subject
+    std::uint8_t* bytes = nullptr;  // both padded to a multiple of sixteen
+    std::uint8_t* cases = nullptr;
+    std::uint8_t storage[2 * 256];
+};
+void prepare_folded_subject(FoldedSubject& folded, const std::uint8_t* subject, std::size_t length);
+// The bytes at s equal the subject once both are folded. Reads up to 15 bytes
+// past s + length.
+bool folded_equal_at(const std::uint8_t* s, const FoldedSubject& folded);
+
+// Where the run of CR LF pairs that ends at k begins: the least j >= from,
+// k - j even, with [j, k) all CR LF pairs.
+std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_t k);
 
 // The first CR, NUL or Ctrl-Z in [from, to). Reads up to 31 bytes past to,
 // which the buffer must hold (their values do not matter).
 std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to);
-constexpr std::size_t quick_search_overread = 32;
+// The first CR or Ctrl-Z in [from, to), reading as find_cr_or_special does.
+std::size_t find_cr_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::size_t to);
+// Appends the size bytes at from to line, every NUL left out.
+void append_without_nuls(std::string& line, const std::uint8_t* from, std::size_t size);
+constexpr std::size_t quick_search_overread = 64;
 
 inline bool nul_or_ctrl_z(std::uint8_t b) { return b == 0 || b == 26; }

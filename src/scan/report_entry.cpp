@@ -7,7 +7,7 @@
 #include "console/console_hooks.h"
 #include "console/redirected_output.h"
 #include "console/screen.h"
-#include "flow/search_state.h"
+#include "scan/search_state.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,24 +68,29 @@ bool copy_description_looking(const char* line, std::size_t desc, char* out) {
 
 // Redirected from column 1 with fields of glyphs only, no text of the report
 // meets the fit rule (its rows are 40 and at most 65 columns long) and every
-// byte goes out as it is: the report is its three rows, laid out at once.
+// byte goes out as it is: the report is its three rows, laid out at once,
+// in place at the end of the output where it offers room.
 // A line that reaches its description has its other fields whole.
 bool report_rows_at_once(std::string_view line) {
     if (!output_redirected || line.size() < desc_field.first_column || !redirected_at_line_start()) return false;
     const std::string_view shown = line.substr(0, desc_field.first_column - 1 + desc_field.width);
     const std::size_t desc = shown.size() - (desc_field.first_column - 1);
+    char* room = redirected_rows_room(sizeof rows);
+    char* out = room ? room : rows;
     if (desc < 16) {
         if (may_hold_control(shown)) return false;
-        std::memcpy(rows + desc_at, line.data() + desc_field.first_column - 1, desc);
-    } else if (copy_description_looking(line.data(), desc, rows + desc_at)) {
+        std::memcpy(out + desc_at, line.data() + desc_field.first_column - 1, desc);
+    } else if (copy_description_looking(line.data(), desc, out + desc_at)) {
         return false;
     }
-    if (rows[0] != 'H') std::memcpy(rows, rows_template, desc_at);
-    std::memcpy(rows + host_at, line.data() + host_field.first_column - 1, host_field.width);
-    std::memcpy(rows + type_at, line.data() + type_field.first_column - 1, type_field.width);
-    std::memcpy(rows + flags_at, line.data() + flags_field.first_column - 1, flags_field.width);
-    std::memcpy(rows + desc_at + desc, "\r\n\r\n", 4);
-    write_redirected_rows(std::string_view(rows, desc_at + desc + 4));
+    std::memcpy(out, rows_template, desc_at);
+    std::memcpy(out + host_at, line.data() + host_field.first_column - 1, host_field.width);
+    std::memcpy(out + type_at, line.data() + type_field.first_column - 1, type_field.width);
+    std::memcpy(out + flags_at, line.data() + flags_field.first_column - 1, flags_field.width);
+    std::memcpy(out + desc_at + desc, "\r\n\r\n", 4);
+    const std::size_t size = desc_at + desc + 4;
+    if (room) redirected_rows_written(size);
+    else write_redirected_rows(std::string_view(rows, size));
     return true;
 }
 

@@ -10,11 +10,12 @@ namespace {
 
 constexpr std::uint8_t lf = 10, cr = 13;
 constexpr std::size_t none = static_cast<std::size_t>(-1);
+constexpr std::size_t region_span = 256 * 1024;
 
 // The quick search handles a subject it can find byte for byte in the raw
 // buffer: one that holds no NUL, line end byte or Ctrl-Z.
 bool quick_subject(const Bytes& subject) {
-    if (subject.empty()) return false;
+    if (subject.empty() || subject.size() > longest_folded_subject) return false;
     for (char c : subject)
         if (c == 0 || c == 10 || c == 13 || c == 26) return false;
     return true;
@@ -42,18 +43,22 @@ std::size_t line_end_of(const std::uint8_t* buf, std::size_t start, std::size_t 
 // Where the next line starts after the line-ending CR at k: one LF behind it
 // goes with it.
 std::size_t after_line_end(const ListReader& r, std::size_t k) {
-    return (k + 1 < r.end && r.buf[k + 1] == lf) ? k + 2 : k + 1;
+    return (k + 1 < r.end && r.data[k + 1] == lf) ? k + 2 : k + 1;
 }
 
-// The last CR in [from, to] that certainly ends a line, or none.
+// The last CR in [from, to] that certainly ends a line, or none; from is
+// where a line starts. A CR behind CR LF ends a line exactly when that CR
+// does: its LF went with it, or both are characters of one line. So a run of
+// CR LF pairs is settled by the byte before its first CR, and each byte is
+// looked at once.
 std::size_t last_sure_line_end(const std::uint8_t* buf, std::size_t from, std::size_t to) {
     std::size_t stop = to + 1;
     while (stop > from) {
         auto* p = static_cast<const std::uint8_t*>(memrchr(buf + from, cr, stop - from));
         if (!p) return none;
-        std::size_t k = p - buf;
-        if (ends_line(buf, from, k)) return k;
-        stop = k;
+        std::size_t k = p - buf, first = crlf_run_start(buf, from, k);
+        if (ends_line(buf, from, first)) return k;
+        stop = first;
     }
     return none;
 }
@@ -62,7 +67,7 @@ std::size_t last_sure_line_end(const std::uint8_t* buf, std::size_t from, std::s
 // too long. Jumps a window of the longest line at a time: a line end near the
 // far side of the window clears every line before it.
 std::size_t before_long_line(const ListReader& r, std::size_t start, std::size_t stop) {
-    const std::uint8_t* buf = r.buf.data();
+    const std::uint8_t* buf = r.data;
     std::size_t x = start;
     while (stop - x > longest_subs_line + 1) {
         std::size_t k = last_sure_line_end(buf, x, x + longest_subs_line);
@@ -79,11 +84,14 @@ std::size_t before_long_line(const ListReader& r, std::size_t start, std::size_t
 // certain (a CR's LF in the buffer, or the file known to end behind it) and
 // none of which is too long. Empty when the line at pos is none such.
 void check_region(ListReader& r) {
+    note_progress(r);
     fill_list_buffer(r, longest_subs_line + 3);
     r.checked_end = r.pos;
-    std::size_t limit = r.physical_end ? r.end + 1 : r.end;
+    // A region at a time that the cache holds, so that the bytes its line
+    // ends are looked for in are still there when the filter reads them.
+    std::size_t limit = std::min(r.physical_end ? r.end + 1 : r.end, r.pos + region_span);
     if (limit < r.pos + 2) return;
-    std::size_t k = last_sure_line_end(r.buf.data(), r.pos, limit - 2);
+    std::size_t k = last_sure_line_end(r.data, r.pos, limit - 2);
     if (k == none) return;
     r.checked_end = before_long_line(r, r.pos, after_line_end(r, k));
 }
@@ -92,7 +100,7 @@ void check_region(ListReader& r) {
 // line end before it. A CR directly behind a LF may or may not end a line, so
 // when one comes first, the lines are walked from the last certain line end.
 std::size_t line_start_before(const ListReader& r, std::size_t i) {
-    const std::uint8_t* buf = r.buf.data();
+    const std::uint8_t* buf = r.data;
     if (i == r.pos) return i;
     auto* p = static_cast<const std::uint8_t*>(memrchr(buf + r.pos, cr, i - r.pos));
     if (!p) return r.pos;
@@ -108,32 +116,43 @@ enum class RegionResult { reported, done, plain_line };
 
 // Searches the checked region for a line the subject is reported from. A line
 // that holds a NUL or Ctrl-Z is left for the line reader (plain_line, pos at
-// its start).
-RegionResult find_in_region(ListReader& r, const Bytes& subject, const BytePair& pair, std::string_view& line) {
-    const std::uint8_t* buf = r.buf.data();
+// its start). The filter's hits are taken a block at a time, each tried in
+// turn; those in a line already passed are skipped.
+RegionResult find_in_region(ListReader& r, const Bytes& subject, std::string_view& line) {
+    const std::uint8_t* buf = r.data;
     const std::size_t m = subject.size();
     const std::size_t stop = r.checked_end;
     // Where the subject can still begin; the last m - 1 bytes are looked at for
     // NUL and Ctrl-Z only.
     const std::size_t pair_stop = stop - r.pos >= m ? stop - m + 1 : r.pos;
-    std::size_t i = r.pos;
+    std::size_t i = r.pos;        // hits before i are passed over
+    std::size_t unsearched = r.pos;  // where the filter goes on
+    PairHits hits{r.pos, 0};
     for (;;) {
-        // Everything in [pos, i) is free of NUL and Ctrl-Z.
-        i = i < pair_stop ? find_pair_or_special(buf, i, pair_stop, pair) : i;
-        if (i >= pair_stop) i = find_nul_or_ctrl_z(buf, i, stop);
-        if (i == stop) break;
+        if (hits.mask == 0) {
+            const std::size_t from = std::max(i, unsearched);
+            if (from < pair_stop) {
+                hits = next_pair_hits(buf, from, pair_stop, r.pair);
+                unsearched = hits.at + 64;
+            }
+            if (hits.mask == 0) {
+                // Everything before pair_stop is free of NUL and Ctrl-Z.
+                i = find_nul_or_ctrl_z(buf, std::max(i, pair_stop), stop);
+                if (i == stop) break;
+                r.pos = line_start_before(r, i);
+                return RegionResult::plain_line;
+            }
+        }
+        const std::size_t j = hits.at + __builtin_ctzll(hits.mask);
+        hits.mask &= hits.mask - 1;
+        if (j < i) continue;
+        i = j;
         if (nul_or_ctrl_z(buf[i])) {
-            // Lines before it are done; the CR directly before a NUL may take a
-            // LF behind the NUL along, so that line goes to the reader too.
-            std::size_t k = i >= r.pos + 2 ? last_sure_line_end(buf, r.pos, i - 2) : none;
-            if (k != none) r.pos = after_line_end(r, k);
-            r.checked_end = r.pos;
+            // The lines before it are done.
+            r.pos = line_start_before(r, i);
             return RegionResult::plain_line;
         }
-        if (!folded_equal(buf + i, subject)) {
-            ++i;
-            continue;
-        }
+        if (!folded_equal_at(buf + i, r.folded)) continue;
         std::size_t start = line_start_before(r, i);
         // The subject holds no CR, so the line goes on past it; a NUL or
         // Ctrl-Z in the rest of it leaves it to the line reader.
@@ -158,28 +177,51 @@ RegionResult find_in_region(ListReader& r, const Bytes& subject, const BytePair&
     return RegionResult::done;
 }
 
+// The line reader's line, searched with the same filter: the line is kept
+// with room behind it for the compare's overread.
+bool plain_line_reported(const ListReader& r, const SubsLine& line, const Bytes& subject) {
+    const auto* s = reinterpret_cast<const std::uint8_t*>(line.data());
+    const std::size_t m = subject.size();
+    if (!r.quick || line.capacity() < line.size() + quick_search_overread) return line_reported(line, subject);
+    if (line.size() < m || !description_starts(s, line.size())) return false;
+    const std::size_t to = line.size() - m + 1;
+    for (PairHits hits{0, 0}; hits.at < to; hits.at += 64) {
+        hits = next_pair_hits(s, hits.at, to, r.pair);
+        for (; hits.mask; hits.mask &= hits.mask - 1)
+            if (folded_equal_at(s + hits.at + __builtin_ctzll(hits.mask), r.folded)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool next_reported_view(ListReader& r, const Bytes& subject, std::string_view& line) {
     // One scan searches for one subject: its filter is worked out once.
     if (!r.filter_ready) {
         r.quick = quick_subject(subject);
-        if (r.quick) r.pair = byte_pair_of(reinterpret_cast<const std::uint8_t*>(subject.data()), subject.size());
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(subject.data());
+        if (r.quick) {
+            r.pair = byte_pair_of(bytes, subject.size());
+            prepare_folded_subject(r.folded, bytes, subject.size());
+            r.plain_line.reserve(longest_subs_line + quick_search_overread);
+        }
         r.filter_ready = true;
     }
-    const bool quick = r.quick;
-    const BytePair& pair = r.pair;
     while (!list_at_end(r)) {
-        if (quick && r.checked_end <= r.pos) check_region(r);
-        if (quick && r.checked_end > r.pos) {
-            RegionResult result = find_in_region(r, subject, pair, line);
-            if (result == RegionResult::reported) return true;
+        if (r.quick && r.checked_end <= r.pos) check_region(r);
+        if (r.quick && r.checked_end > r.pos) {
+            RegionResult result = find_in_region(r, subject, line);
+            if (result == RegionResult::reported) {
+                check_list_source(r);
+                return true;
+            }
             if (result == RegionResult::done) continue;
-            r.checked_end = r.pos;
+            // The line at pos is read plainly; the lines behind it are still
+            // checked.
             if (list_at_end(r)) return false;
         }
-        r.plain_line = read_list_line(r);
-        if (line_reported(r.plain_line, subject)) {
+        read_list_line_into(r, r.plain_line);
+        if (plain_line_reported(r, r.plain_line, subject)) {
             line = r.plain_line;
             return true;
         }

@@ -1,10 +1,10 @@
 #include "scan/scan.h"
 
-#include "flow/search_state.h"
 #include "scan/list_reader.h"
 #include "scan/matcher.h"
 #include "scan/report_entry.h"
 #include "scan/report_finder.h"
+#include "scan/search_state.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "scan/list_source.h"
+#include "scan/quick_search.h"
 
 struct MemoryFile {
     std::string bytes;
@@ -25,4 +27,28 @@ inline ListSource memory_source(MemoryFile& file) {
         file.pos += n;
         return n;
     }};
+}
+
+// The same file seen through windows, as a mapped file is: each window starts
+// at the page that holds the offset and is copied afresh, so that a pointer
+// kept into an old window, or a read past the bytes allowed behind one, shows.
+struct MemoryWindows {
+    const std::string& bytes;
+    std::size_t window;
+    std::size_t page;
+    std::vector<std::uint8_t> shown{};
+};
+
+inline ListSource memory_window_source(MemoryWindows& file) {
+    ListSource source;
+    source.map = [&file](std::uint64_t offset) {
+        const std::size_t base = offset - offset % file.page;
+        const std::size_t length = std::min(file.window, file.bytes.size() - base);
+        // A new buffer while the old one still lives: never the same address.
+        std::vector<std::uint8_t> fresh(file.bytes.begin() + base, file.bytes.begin() + base + length);
+        fresh.resize(length + quick_search_overread);
+        file.shown.swap(fresh);
+        return ListWindow{file.shown.data() + (offset - base), length - (offset - base), base + length == file.bytes.size()};
+    };
+    return source;
 }

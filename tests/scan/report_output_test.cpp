@@ -9,14 +9,19 @@
 
 #include "console/console_hooks.h"
 #include "console/screen.h"
-#include "flow/search_state.h"
 #include "scan/report_entry.h"
+#include "scan/search_state.h"
 #include "scan/subs_line.h"
 
 namespace {
 
 Bytes output;
 void capture(const Bytes& bytes) { output += bytes; }
+
+// An output that offers room to write in place, as standard output does.
+char room[256];
+char* offer_room(std::size_t) { return room; }
+void keep_room(std::size_t size) { output.append(room, size); }
 
 void report_text_by_text(std::string_view view) {
     const SubsLine line(view);
@@ -57,17 +62,23 @@ Bytes output_of(const Bytes& lead, void (*report)(std::string_view), const SubsL
 }
 
 TEST(ReportOutput, RedirectedReportEqualsItsTextsOneByOne) {
-    console_hooks = ConsoleHooks{};
-    console_hooks.text_out = capture;
-    output_redirected = true;
-    std::mt19937 rng(21);
-    for (int round = 0; round < 3000; ++round) {
-        const SubsLine line = random_line(rng);
-        const Bytes lead = random_lead(rng);
-        const Bytes expected = output_of(lead, report_text_by_text, line);
-        page_line_counter = 0;
-        ASSERT_EQ(output_of(lead, report_entry, line), expected) << "round " << round;
-        EXPECT_EQ(page_line_counter, 3);
+    for (bool in_place : {false, true}) {
+        console_hooks = ConsoleHooks{};
+        console_hooks.text_out = capture;
+        if (in_place) {
+            console_hooks.text_room = offer_room;
+            console_hooks.text_kept = keep_room;
+        }
+        output_redirected = true;
+        std::mt19937 rng(21);
+        for (int round = 0; round < 3000; ++round) {
+            const SubsLine line = random_line(rng);
+            const Bytes lead = random_lead(rng);
+            const Bytes expected = output_of(lead, report_text_by_text, line);
+            page_line_counter = 0;
+            ASSERT_EQ(output_of(lead, report_entry, line), expected) << "round " << round << ", in place " << in_place;
+            EXPECT_EQ(page_line_counter, 3);
+        }
     }
     output_redirected = false;
     console_hooks = ConsoleHooks{};

@@ -8,10 +8,10 @@
 #include "console/keyboard.h"
 #include "console/program_end.h"
 #include "console/screen.h"
-#include "flow/search_state.h"
 #include "memory_source.h"
 #include "scan/report_entry.h"
 #include "scan/scan.h"
+#include "scan/search_state.h"
 
 namespace {
 

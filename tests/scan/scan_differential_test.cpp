@@ -11,19 +11,16 @@
 #include "console/console_hooks.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "flow/search_state.h"
 #include "memory_source.h"
 #include "reference_scan.h"
 #include "scan/report_finder.h"
+#include "scan/search_state.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-ScanOutcome quick_outcome(const std::string& bytes, const std::string& subject, std::size_t largest_read,
-                          unsigned seed) {
-    MemoryFile file{bytes, 0, std::mt19937(seed), largest_read};
-    ListSource source = memory_source(file);
+ScanOutcome outcome_of(ListSource& source, const std::string& subject) {
     ListReader reader;
     open_list_reader(reader, source);
     ScanOutcome out;
@@ -36,14 +33,30 @@ ScanOutcome quick_outcome(const std::string& bytes, const std::string& subject, 
     return out;
 }
 
+// Windows of two pages and more, on pages of 64 bytes so that small files
+// have seams too; and windows far larger than any file.
+struct WindowSize {
+    std::size_t window, page;
+};
+constexpr WindowSize window_sizes[] = {{128, 64}, {4096 + 64, 64}, {40000, 4096}, {1 << 24, 4096}};
+
 void expect_same(const std::string& bytes, const std::string& subject, const std::string& what) {
     const ScanOutcome expected = reference_outcome(bytes, subject);
-    for (std::size_t largest_read : {0, 1, 1000, 70000}) {
-        ScanOutcome got = quick_outcome(bytes, subject, largest_read, 11);
-        ASSERT_EQ(got.failure, expected.failure) << what << ", reads up to " << largest_read;
-        ASSERT_EQ(got.lines.size(), expected.lines.size()) << what << ", reads up to " << largest_read;
+    auto compare = [&](const ScanOutcome& got, const std::string& path) {
+        ASSERT_EQ(got.failure, expected.failure) << what << ", " << path;
+        ASSERT_EQ(got.lines.size(), expected.lines.size()) << what << ", " << path;
         for (std::size_t k = 0; k < got.lines.size(); ++k)
-            ASSERT_EQ(got.lines[k], expected.lines[k]) << what << ", report " << k;
+            ASSERT_EQ(got.lines[k], expected.lines[k]) << what << ", " << path << ", report " << k;
+    };
+    for (std::size_t largest_read : {0, 1, 1000, 70000}) {
+        MemoryFile file{bytes, 0, std::mt19937(11), largest_read};
+        ListSource source = memory_source(file);
+        compare(outcome_of(source, subject), "reads up to " + std::to_string(largest_read));
+    }
+    for (WindowSize size : window_sizes) {
+        MemoryWindows file{bytes, size.window, size.page};
+        ListSource source = memory_window_source(file);
+        compare(outcome_of(source, subject), "windows of " + std::to_string(size.window));
     }
 }
 
@@ -188,18 +201,22 @@ WholeScan expect_same_whole_scan(const std::string& bytes, const std::string& su
     for (bool redirected : {true, false}) {
         WholeScan expected = run_whole(counter, redirected, [&] { reference_scan(bytes, subject, banner); });
         if (redirected) first = expected;
-        WholeScan got = run_whole(counter, redirected, [&] {
-            MemoryFile file{bytes};
-            ListSource source = memory_source(file);
-            scan_list_file(source, subject, banner);
-        });
-        EXPECT_EQ(got.text, expected.text);
-        EXPECT_EQ(got.counter_after, expected.counter_after);
-        EXPECT_EQ(got.pauses, expected.pauses);
-        EXPECT_EQ(got.screen_after.row, expected.screen_after.row);
-        EXPECT_EQ(got.screen_after.col, expected.screen_after.col);
-        const Cell* got_cells = &got.screen_after.cells[0][0];
-        EXPECT_TRUE(std::equal(got_cells, got_cells + screen_rows * screen_cols, &expected.screen_after.cells[0][0]));
+        for (bool windowed : {false, true}) {
+            WholeScan got = run_whole(counter, redirected, [&] {
+                MemoryFile file{bytes};
+                MemoryWindows windows{bytes, 128, 64};
+                ListSource source = windowed ? memory_window_source(windows) : memory_source(file);
+                scan_list_file(source, subject, banner);
+            });
+            EXPECT_EQ(got.text, expected.text);
+            EXPECT_EQ(got.counter_after, expected.counter_after);
+            EXPECT_EQ(got.pauses, expected.pauses);
+            EXPECT_EQ(got.screen_after.row, expected.screen_after.row);
+            EXPECT_EQ(got.screen_after.col, expected.screen_after.col);
+            const Cell* got_cells = &got.screen_after.cells[0][0];
+            EXPECT_TRUE(
+                std::equal(got_cells, got_cells + screen_rows * screen_cols, &expected.screen_after.cells[0][0]));
+        }
     }
     return first;
 }

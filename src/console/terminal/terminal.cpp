@@ -32,6 +32,7 @@ constexpr long frame_interval_ms = 15;
 bool opened = false;
 bool drawing = false;  // a terminal shows the screen
 long last_frame_ms = -frame_interval_ms;
+bool frame_pending = false;  // the model changed since the last frame
 int pending_bells = 0;
 
 void send_frame() {
@@ -52,6 +53,7 @@ void send_frame() {
     append_end_sequence(screen, end);
     set_restore_bytes(end);
     last_frame_ms = now;
+    frame_pending = false;
 }
 
 // Under software blink, while a blinking glyph is in sight: when the next
@@ -61,13 +63,25 @@ long next_blink_ms(long now) {
     return shown.blink_hidden != blink_hidden_at(now) ? now : next_blink_toggle_ms(now);
 }
 
-void on_changed() {
+void frame_if_due() {
     long now = monotonic_ms();
     if (now - last_frame_ms < frame_interval_ms) return;
     send_frame();
     // Keys typed while the program is busy join the type-ahead now, as they
     // would on the PC.
     take_arrived_keys(now, !input_redirected);
+}
+
+void on_changed() {
+    frame_pending = true;
+    frame_if_due();
+}
+
+// A change held back before a busy stretch goes out within one interval, and
+// so do a resize's redraw and a blink toggle that fall due while it runs.
+void on_busy() {
+    if (frame_pending || redraw_wanted) frame_if_due();
+    else if (long now = monotonic_ms(); next_blink_ms(now) == now) frame_if_due();
 }
 
 void on_present() {
@@ -106,6 +120,9 @@ bool wait_for_events(long deadline_ms, bool want_keys) {
 void on_collect_keys() { take_arrived_keys(monotonic_ms(), !input_redirected); }
 
 bool on_wait_for_keys() {
+    // Keys typed ahead, or read from a file, end the wait at once: nothing
+    // waits, so frames and output go out as they do while the program is busy.
+    if (take_arrived_keys(monotonic_ms()) > 0) return true;
     on_present();
     return wait_for_events(-1, true);
 }
@@ -170,7 +187,11 @@ void open_terminal() {
     input_redirected = !isatty(0);
     output_redirected = !isatty(1);
     console_hooks = ConsoleHooks{};
-    if (output_redirected) console_hooks.text_out = text_to_standard_output;
+    if (output_redirected) {
+        console_hooks.text_out = text_to_standard_output;
+        console_hooks.text_room = standard_output_room;
+        console_hooks.text_kept = standard_output_kept;
+    }
     console_hooks.wait_for_keys = on_wait_for_keys;
     console_hooks.collect_keys = on_collect_keys;
     console_hooks.pause_ms = on_pause_ms;
@@ -197,6 +218,7 @@ void open_terminal() {
         tty_size(&look.rows, &look.cols);
         forget_shown();
         console_hooks.changed = on_changed;
+        console_hooks.busy = on_busy;
         console_hooks.present = on_present;
         console_hooks.bell = on_bell;
     } else if (have_tty && !output_redirected) {

@@ -1,0 +1,16 @@
+#pragma once
+// A regular list file seen through windows of its mapped pages rather than
+// copied out by read(): the scan then reads the page cache itself.
+#include <cstddef>
+
+#include "scan/list_source.h"
+
+// The most bytes one window maps: a multiple of the page size. Tests shrink
+// it so that window seams fall everywhere.
+extern std::size_t list_window_size;
+
+// A source over the open file fd that maps it where it can be mapped (a
+// regular file that fstat gives a size above 0, and mmap takes); elsewhere
+// read_source itself. A file that shrinks under its window gives failure 57
+// from the scan, never a fault.
+ListSource mapped_or_read_source(int fd, ListSource read_source);

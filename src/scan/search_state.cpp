@@ -1,0 +1,4 @@
+#include "scan/search_state.h"
+
+Bytes subject;
+float page_line_counter = 0;
