@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "flow/list_fixtures.h"
+#include "support/pty_run.h"
 #include "support/temp_dir.h"
 
 namespace e2e {
@@ -19,6 +20,13 @@ const std::string pause_line = "              Hit any key to continue - CTRL + B
 const std::string end_prompt = "                         Hit almost any key to continue";
 const std::string final_prompt = "Hit any key to return to system";
 const std::string thanks = "Thanks for using KESTREL!";
+
+// A run of the program in the directory, with the harness's defaults.
+inline PtyOptions in_dir(const TempDir& dir) {
+    PtyOptions opt;
+    opt.cwd = dir.path;
+    return opt;
+}
 
 inline std::string banner(const std::string& name) { return "Searching......" + name; }
 

@@ -20,12 +20,6 @@ namespace {
 
 using namespace e2e;
 
-PtyOptions in_dir(const TempDir& dir) {
-    PtyOptions opt;
-    opt.cwd = dir.path;
-    return opt;
-}
-
 // The row (1-25) that begins with the text, 0 if none.
 int row_starting(const VtermScreen& s, const std::string& text) {
     for (int r = 1; r <= 25; ++r)

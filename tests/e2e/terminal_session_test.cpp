@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/terminal/terminfo_fixtures.h"
+#include "e2e_network.h"
 #include "support/pty_run.h"
 #include "support/temp_dir.h"
 
@@ -25,15 +26,9 @@ bool reach_subject_prompt(PtyRun& run) {
     return run.wait_for_text(subject_prompt);
 }
 
-PtyOptions in_dir(const TempDir& dir) {
-    PtyOptions opt;
-    opt.cwd = dir.path;
-    return opt;
-}
-
 TEST(TerminalSession, RunsInRawModeAndGivesTheTerminalBack) {
     TempDir dir;
-    PtyRun run(in_dir(dir));
+    PtyRun run(e2e::in_dir(dir));
     ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen().text();
     EXPECT_TRUE(run.screen().shows("K  E  S  T  R  E  L"));
 
@@ -62,8 +57,8 @@ TEST(TerminalSession, RunsInRawModeAndGivesTheTerminalBack) {
 // exact VGA colours.
 TEST(TerminalSession, TruecolorWhereTheTerminalSaysSo) {
     TempDir plain_dir, true_dir;
-    PtyRun plain(in_dir(plain_dir));
-    PtyOptions opt = in_dir(true_dir);
+    PtyRun plain(e2e::in_dir(plain_dir));
+    PtyOptions opt = e2e::in_dir(true_dir);
     opt.env = {"COLORTERM=truecolor"};
     PtyRun rgb(opt);
     ASSERT_TRUE(plain.wait_for_text(title_prompt));
@@ -98,7 +93,7 @@ TEST(TerminalSession, TruecolorDecidedFromTheEnvironmentAndTerminfo) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        PtyOptions opt = in_dir(dir);
+        PtyOptions opt = e2e::in_dir(dir);
         opt.env = c.env;
         opt.env.push_back("TERMINFO=" + dir.file("ti"));
         if (c.entry_dir) {
@@ -120,7 +115,7 @@ TEST(TerminalSession, EndingSignalsRestoreTheTerminal) {
 #endif
     for (int sig : signals) {
         TempDir dir;
-        PtyRun run(in_dir(dir));
+        PtyRun run(e2e::in_dir(dir));
         ASSERT_TRUE(reach_subject_prompt(run));
         run.send_signal(sig);
         ASSERT_TRUE(run.wait_for_exit());
@@ -133,7 +128,7 @@ TEST(TerminalSession, EndingSignalsRestoreTheTerminal) {
 
 TEST(TerminalSession, SigintIsCtrlBreak) {
     TempDir dir;
-    PtyRun run(in_dir(dir));
+    PtyRun run(e2e::in_dir(dir));
     ASSERT_TRUE(reach_subject_prompt(run));
     run.send("ab");
     run.send_signal(SIGINT);
@@ -148,7 +143,7 @@ TEST(TerminalSession, SigintIsCtrlBreak) {
 TEST(TerminalSession, BreakKeysEndLineEntry) {
     for (const char* chord : {"\x03", "\x1b[3;3~", "\x1b[57362;5u"}) {
         TempDir dir;
-        PtyRun run(in_dir(dir));
+        PtyRun run(e2e::in_dir(dir));
         ASSERT_TRUE(reach_subject_prompt(run));
         run.send(chord);
         ASSERT_TRUE(run.wait_for_text("*Break*")) << run.screen().text();
@@ -159,7 +154,7 @@ TEST(TerminalSession, BreakKeysEndLineEntry) {
 
 TEST(TerminalSession, KeysTypedBeforeTheTitleAreKept) {
     TempDir dir;
-    PtyRun run(in_dir(dir));
+    PtyRun run(e2e::in_dir(dir));
     // Typed while the program starts: the title's wait throws one key away
     // and ends on the other.
     run.send("ab");
@@ -173,7 +168,7 @@ TEST(TerminalSession, KeysTypedBeforeTheTitleAreKept) {
 
 TEST(TerminalSession, StopAndContinueFromOutside) {
     TempDir dir;
-    PtyRun run(in_dir(dir));
+    PtyRun run(e2e::in_dir(dir));
     ASSERT_TRUE(reach_subject_prompt(run));
     run.send_signal(SIGTSTP);
     ASSERT_TRUE(run.wait_until([&] { return run.termios_difference().empty(); })) << "given back while stopped";
@@ -197,7 +192,7 @@ TEST(TerminalSession, StopAndContinueFromOutside) {
 
 TEST(TerminalSession, ResizeRedrawsClipped) {
     TempDir dir;
-    PtyRun run(in_dir(dir));
+    PtyRun run(e2e::in_dir(dir));
     ASSERT_TRUE(run.wait_for_text(title_prompt));
     run.resize(20, 60);
     run.screen().feed("\x1b[H\x1b[2J");  // as if the terminal lost its contents
@@ -214,7 +209,7 @@ TEST(TerminalSession, ResizeRedrawsClipped) {
 TEST(TerminalSession, RedirectedInputStillDrawsOnTheTerminal) {
     TempDir dir;
     dir.write("keys", "xy\r");  // the title takes two keys (one thrown away), Enter quits
-    PtyOptions opt = in_dir(dir);
+    PtyOptions opt = e2e::in_dir(dir);
     opt.stdin_file = dir.file("keys");
     PtyRun run(opt);
     ASSERT_TRUE(run.wait_for_exit());
@@ -225,7 +220,7 @@ TEST(TerminalSession, RedirectedInputStillDrawsOnTheTerminal) {
 
 TEST(TerminalSession, RedirectedOutputGoesToTheFile) {
     TempDir dir;
-    PtyOptions opt = in_dir(dir);
+    PtyOptions opt = e2e::in_dir(dir);
     opt.stdout_file = dir.file("out");
     PtyRun run(opt);
     // Program text is written out when the program waits: the title's key wait.

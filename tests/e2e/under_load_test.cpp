@@ -17,12 +17,6 @@ namespace {
 
 using namespace e2e;
 
-PtyOptions in_dir(const TempDir& dir) {
-    PtyOptions opt;
-    opt.cwd = dir.path;
-    return opt;
-}
-
 // A list file that takes long to search: holes (read as NUL bytes, which a
 // line drops) before and after one line.
 void write_long_list(const TempDir& dir, off_t before, const std::string& line, off_t after) {
