@@ -143,7 +143,6 @@ void open_terminal() {
         console_hooks.bell = on_bell;
     }
     key_decoding = KeyDecoding{};
-    key_decoding.erase = drawing ? tty_erase_char() : 127;
     key_decoding.utf8 = utf8;
     key_decoding.rxvt = term_starts("rxvt");
     key_decoding.parmrk = true;
