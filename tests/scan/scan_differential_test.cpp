@@ -13,28 +13,12 @@
 #include "console/screen.h"
 #include "flow/search_state.h"
 #include "memory_source.h"
+#include "quick_outcome.h"
 #include "reference_scan.h"
-#include "scan/report_finder.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-ScanOutcome quick_outcome(const std::string& bytes, const std::string& subject, std::size_t largest_read,
-                          unsigned seed) {
-    MemoryFile file{bytes, 0, std::mt19937(seed), largest_read};
-    ListSource source = memory_source(file);
-    ListReader reader;
-    open_list_reader(reader, source);
-    ScanOutcome out;
-    try {
-        SubsLine line;
-        while (next_reported_line(reader, subject, line)) out.lines.push_back(line);
-    } catch (const Failure& f) {
-        out.failure = f.number;
-    }
-    return out;
-}
 
 void expect_same(const std::string& bytes, const std::string& subject, const std::string& what) {
     const ScanOutcome expected = reference_outcome(bytes, subject);

@@ -116,6 +116,7 @@ constexpr std::uint32_t kitty_pause = 57362;
 
 Decoded char_with_mods(std::size_t used, std::uint32_t cp, int mods) {
     bool alt = mods & mod_alt, ctrl = mods & mod_ctrl, shift = mods & mod_shift;
+    if (cp == 0) return none_of(used);  // an empty parameter: no key
     if (cp == kitty_pause) return ctrl ? key_of(used, ctrl_break_key()) : none_of(used);
     if (cp >= 0xE000 && cp <= 0xF8FF) return none_of(used);  // kitty's other function keys
     switch (cp) {

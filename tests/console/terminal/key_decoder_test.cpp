@@ -109,6 +109,7 @@ TEST(KeyDecoder, DropsWhatIsNoPcKey) {
         {"bracketed paste marks", E + "[200~" + "ab" + E + "[201~", "c97 c98"},
         {"focus reports", E + "[I" + E + "[O", ""},
         {"CSI with intermediates", E + "[4 q" + "z", "c122"},
+        {"a key report without a code", E + "[::1;5u" + E + "[27;5;0~", ""},
         {"kitty Pause without Ctrl and other function keys", E + "[57362u" + E + "[57399u", ""},
         {"Ctrl+Alt+letter", E + "\x01" + "b", "c98"},
         {"character without a code page 437 code", "\xe2\x82\xac" "a", "c97"},
