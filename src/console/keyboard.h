@@ -1,6 +1,7 @@
 #pragma once
 // The PC keyboard as a pure model: the type-ahead of PC keys in the order
 // typed, and the key operations of the program.
+#include <cstddef>
 #include <cstdint>
 
 #include "console/bytes.h"
@@ -46,6 +47,9 @@ void wait_any_key(bool break_exits = false);
 // Line entry of up to 255 bytes after the prompt (line_entry.cpp). Ctrl+C or
 // Ctrl+Break calls break_exit(); raises failure 62 when no key can come.
 Bytes read_line(const Bytes& prompt);
+// The entry as it stands and its cursor index, for checks while read_line waits.
+const Bytes& line_entry_text();
+std::size_t line_entry_cursor();
 
 // The final key prompt's wait: takes the next key of any kind, Ctrl+Break
 // included, waiting for it; returns at once if no key can ever come.

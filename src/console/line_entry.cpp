@@ -130,6 +130,9 @@ bool act(EntryAction action) {
 
 }  // namespace
 
+const Bytes& line_entry_text() { return entry; }
+std::size_t line_entry_cursor() { return cursor; }
+
 Bytes read_line(const Bytes& prompt) {
     put_prompt(prompt);
     if (screen.col == pending_col) {

@@ -40,7 +40,8 @@ TEST(TerminalSession, RunsInRawModeAndGivesTheTerminalBack) {
 
     run.send("x");
     ASSERT_TRUE(run.wait_for_text(subject_prompt)) << run.screen().text();
-    EXPECT_TRUE(run.screen().cursor_visible()) << "line entry shows the cursor";
+    // The cursor may come a frame after the prompt.
+    EXPECT_TRUE(run.wait_until([&] { return run.screen().cursor_visible(); })) << "line entry shows the cursor";
     EXPECT_EQ(run.screen().cursor_shape(), 2) << "underline in overwrite mode";
     run.send("\x1b[A");  // Up sounds the bell
     EXPECT_TRUE(run.wait_until([&] { return run.screen().bells() > 0; }));

@@ -12,26 +12,13 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "memory_source.h"
+#include "quick_outcome.h"
 #include "reference_scan.h"
-#include "scan/report_finder.h"
 #include "scan/search_state.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-ScanOutcome outcome_of(ListSource& source, const std::string& subject) {
-    ListReader reader;
-    open_list_reader(reader, source);
-    ScanOutcome out;
-    try {
-        SubsLine line;
-        while (next_reported_line(reader, subject, line)) out.lines.push_back(line);
-    } catch (const Failure& f) {
-        out.failure = f.number;
-    }
-    return out;
-}
 
 // Windows of two pages and more, on pages of 64 bytes so that small files
 // have seams too; and windows far larger than any file.
@@ -48,16 +35,10 @@ void expect_same(const std::string& bytes, const std::string& subject, const std
         for (std::size_t k = 0; k < got.lines.size(); ++k)
             ASSERT_EQ(got.lines[k], expected.lines[k]) << what << ", " << path << ", report " << k;
     };
-    for (std::size_t largest_read : {0, 1, 1000, 70000}) {
-        MemoryFile file{bytes, 0, std::mt19937(11), largest_read};
-        ListSource source = memory_source(file);
-        compare(outcome_of(source, subject), "reads up to " + std::to_string(largest_read));
-    }
-    for (WindowSize size : window_sizes) {
-        MemoryWindows file{bytes, size.window, size.page};
-        ListSource source = memory_window_source(file);
-        compare(outcome_of(source, subject), "windows of " + std::to_string(size.window));
-    }
+    for (std::size_t largest_read : {0, 1, 1000, 70000})
+        compare(quick_outcome(bytes, subject, largest_read, 11), "reads up to " + std::to_string(largest_read));
+    for (WindowSize size : window_sizes)
+        compare(windowed_outcome(bytes, subject, size.window, size.page), "windows of " + std::to_string(size.window));
 }
 
 // A reportable line: fixed columns and a description.

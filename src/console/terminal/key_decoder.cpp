@@ -1,5 +1,7 @@
 #include "console/terminal/key_decoder.h"
 
+#include <algorithm>
+
 #include "console/terminal/cp437.h"
 #include "console/terminal/utf8.h"
 
@@ -112,8 +114,9 @@ Decoded named_key(std::size_t used, Named key, int mods) {
 // xterm's modifyOtherKeys (CSI 27;m;cp ~) report it.
 constexpr std::uint32_t kitty_pause = 57362;
 
-Decoded char_with_mods(std::size_t used, std::uint32_t cp, int mods, const KeyDecoding& how) {
+Decoded char_with_mods(std::size_t used, std::uint32_t cp, int mods) {
     bool alt = mods & mod_alt, ctrl = mods & mod_ctrl, shift = mods & mod_shift;
+    if (cp == 0) return none_of(used);  // an empty parameter: no key
     if (cp == kitty_pause) return ctrl ? key_of(used, ctrl_break_key()) : none_of(used);
     if (cp >= 0xE000 && cp <= 0xF8FF) return none_of(used);  // kitty's other function keys
     switch (cp) {
@@ -127,9 +130,8 @@ Decoded char_with_mods(std::size_t used, std::uint32_t cp, int mods, const KeyDe
             return key_of(used, shift ? scan_key(15) : char_key(9));
         case 8:
         case 127:
+            // Reported as a key of its own, Ctrl+Backspace can be told apart.
             if (alt) return key_of(used, scan_key(14));
-            // A bare code is the byte the terminal would have sent for it.
-            if (!ctrl && !shift && cp != how.erase) return key_of(used, char_key(127));
             return key_of(used, char_key(ctrl ? 127 : 8));
         default: break;
     }
@@ -235,13 +237,15 @@ Decoded decode_csi(const std::uint8_t* p, std::size_t n, bool timed_out, const K
         if (p[3] >= 'A' && p[3] <= 'E') return named_key(4, static_cast<Named>(f1 + (p[3] - 'A')), 0);
         return none_of(p[3] >= 0x20 && p[3] < 0x7F ? 4 : 3);
     }
-    while (i < n && p[i] >= 0x30 && p[i] <= 0x3F) ++i;
+    // Only the first `longest` bytes decide, so that the answer is the same
+    // however the bytes are split across reads: a sequence with no final byte
+    // among them loses just those, and what follows is read afresh.
+    const std::size_t end = std::min(n, longest);
+    while (i < end && p[i] >= 0x30 && p[i] <= 0x3F) ++i;
     std::size_t params_end = i;
-    while (i < n && p[i] >= 0x20 && p[i] <= 0x2F && p[i] != '$') ++i;
-    if (i >= n) {
-        if (!timed_out && n < longest) return again();
-        return none_of(n);
-    }
+    while (i < end && p[i] >= 0x20 && p[i] <= 0x2F && p[i] != '$') ++i;
+    if (i == longest) return none_of(longest);
+    if (i >= n) return timed_out ? none_of(n) : again();
     std::uint8_t final = p[i];
     std::size_t used = i + 1;
     if (final < 0x24 || final > 0x7E || (final > '$' && final < 0x40)) {
@@ -249,7 +253,6 @@ Decoded decode_csi(const std::uint8_t* p, std::size_t n, bool timed_out, const K
         // the bracket it was Alt+[ before another key.
         return i == 2 ? key_of(2, scan_key(26)) : none_of(i);
     }
-    if (used > longest) return none_of(used);
     if (params_end != i) return none_of(used);  // intermediates: no key sends them
     Params ps = parse_params(p + 2, params_end - 2);
     if (ps.is_private) return none_of(used);
@@ -264,7 +267,7 @@ Decoded decode_csi(const std::uint8_t* p, std::size_t n, bool timed_out, const K
         case '~':
             if (ps.value[0] == 27 && ps.count >= 3)  // modifyOtherKeys
                 return char_with_mods(used, static_cast<std::uint32_t>(ps.value[2]),
-                                      modifier_bits(ps.value[1]), how);
+                                      modifier_bits(ps.value[1]));
             if (!tilde_key(ps.value[0], how.rxvt, &key, &mods)) return none_of(used);
             return named_key(used, key, mods | modifier_bits(param_or(ps, 1, 1)));
         case '$':
@@ -277,7 +280,7 @@ Decoded decode_csi(const std::uint8_t* p, std::size_t n, bool timed_out, const K
         case 'u':
             if (ps.count == 0) return none_of(used);
             return char_with_mods(used, static_cast<std::uint32_t>(ps.value[0]),
-                                  modifier_bits(param_or(ps, 1, 1)), how);
+                                  modifier_bits(param_or(ps, 1, 1)));
         default:
             return none_of(used);
     }
@@ -285,11 +288,14 @@ Decoded decode_csi(const std::uint8_t* p, std::size_t n, bool timed_out, const K
 
 // ESC O ...: SS3 keys, with an optional modifier (ESC O 5 P or ESC O 1;5 P).
 Decoded decode_ss3(const std::uint8_t* p, std::size_t n, bool timed_out, const KeyDecoding&) {
+    constexpr std::size_t longest = 12;  // as in decode_csi, the first bytes decide
+    const std::size_t end = std::min(n, longest);
     std::size_t i = 2;
-    while (i < n && ((p[i] >= '0' && p[i] <= '9') || p[i] == ';')) ++i;
+    while (i < end && ((p[i] >= '0' && p[i] <= '9') || p[i] == ';')) ++i;
+    if (i == longest) return none_of(longest);
     if (i >= n) {
         if (timed_out) return n == 2 ? key_of(2, scan_key(24)) : none_of(n);  // Alt+O
-        return i < 12 ? again() : none_of(n);
+        return again();
     }
     std::uint8_t final = p[i];
     std::size_t used = i + 1;
@@ -390,7 +396,9 @@ Decoded decode_key(const std::uint8_t* p, std::size_t n, bool timed_out, const K
     }
     if (b == esc) return decode_escape(p, n, timed_out, how);
     if (b == 0) return key_of(1, scan_key(3));  // Ctrl+2
-    if (b == 8 || b == 127) return key_of(1, char_key(b == how.erase ? 8 : 127));
+    // Backspace sends 8 or 127 as the terminal is set, and Ctrl+Backspace
+    // often the other: both are Backspace, so that neither types a glyph.
+    if (b == 8 || b == 127) return key_of(1, char_key(8));
     if (b < 0x80 || !how.utf8) return key_of(1, char_key(b));
     std::uint32_t cp;
     std::size_t len;

@@ -9,8 +9,6 @@
 #include "console/keyboard.h"
 
 struct KeyDecoding {
-    std::uint8_t erase = 127;  // the terminal's erase character, Backspace;
-                               // the other of 8 and 127 is Ctrl+Backspace
     bool utf8 = true;          // characters beyond ASCII arrive as UTF-8
     bool rxvt = false;         // rxvt numbering: F13 to F20 are Shift+F3 to F10
     bool parmrk = false;       // 0377 0 0 is a BREAK and 0377 0377 a 0377

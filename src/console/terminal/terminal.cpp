@@ -228,7 +228,6 @@ void open_terminal() {
         console_hooks.bell = bell_to_plain_terminal;
     }
     key_decoding = KeyDecoding{};
-    key_decoding.erase = have_tty ? tty_erase_char() : 127;
     key_decoding.utf8 = look.utf8;
     key_decoding.rxvt = term_starts("rxvt");
     key_decoding.parmrk = true;

@@ -68,11 +68,6 @@ void enter_raw_mode() {
     tcsetattr(tty_fd, TCSANOW, &raw);
 }
 
-unsigned char tty_erase_char() {
-    unsigned char erase = saved_termios.c_cc[VERASE];
-    return erase == 8 ? 8 : 127;
-}
-
 void tty_size(int* rows, int* cols) {
     winsize ws{};
     if (tty_fd >= 0 && ioctl(tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {

@@ -15,9 +15,6 @@ bool open_tty();
 // (TCSANOW), so that keys typed during start-up stay readable.
 void enter_raw_mode();
 
-// The terminal's erase character from the saved settings (8 or 127).
-unsigned char tty_erase_char();
-
 // Rows and columns of the terminal; 25 x 80 when it does not say.
 void tty_size(int* rows, int* cols);
 

@@ -51,7 +51,10 @@ TEST(KeyDecoder, TerminalSequencesGiveTheirPcKeys) {
         {"Enter, Ctrl+J, Tab, Ctrl+C, Ctrl+Z, Ctrl+\\", "\r\n\t\x03\x1a\x1c", "c13 c10 c9 c3 c26 c28"},
         {"Ctrl+S and Ctrl+Q are keys", "\x13\x11", "c19 c17"},
         {"Ctrl+2 sends NUL", std::string(1, '\0'), "s3"},
-        {"erase 127 is Backspace, 8 is Ctrl+Backspace", "\x7f\x08", "c8 c127"},
+        {"127 and 8 are both Backspace, whatever the terminal's erase", "\x7f\x08", "c8 c8"},
+        {"Ctrl+Backspace reported as a key of its own", E + "[127;5u" + E + "[27;5;127~" + E + "[27;5;8~",
+         "c127 c127 c127"},
+        {"Backspace and Alt+Backspace reported by kitty", E + "[127u" + E + "[8;2u" + E + "[127;3u", "c8 c8 s14"},
         {"xterm arrows", E + "[A" + E + "[B" + E + "[C" + E + "[D", "s72 s80 s77 s75"},
         {"application-mode arrows", E + "OA" + E + "OB" + E + "OC" + E + "OD", "s72 s80 s77 s75"},
         {"Home and End, CSI H/F", E + "[H" + E + "[F", "s71 s79"},
@@ -106,6 +109,7 @@ TEST(KeyDecoder, DropsWhatIsNoPcKey) {
         {"bracketed paste marks", E + "[200~" + "ab" + E + "[201~", "c97 c98"},
         {"focus reports", E + "[I" + E + "[O", ""},
         {"CSI with intermediates", E + "[4 q" + "z", "c122"},
+        {"a key report without a code", E + "[::1;5u" + E + "[27;5;0~", ""},
         {"kitty Pause without Ctrl and other function keys", E + "[57362u" + E + "[57399u", ""},
         {"Ctrl+Alt+letter", E + "\x01" + "b", "c98"},
         {"character without a code page 437 code", "\xe2\x82\xac" "a", "c97"},
@@ -113,17 +117,17 @@ TEST(KeyDecoder, DropsWhatIsNoPcKey) {
         {"overlong UTF-8", "\xc0\xaf" "a", "c97"},
         {"Alt with a character beyond ASCII", E + "\xc3\xa9" + "a", "c97"},
         {"a sequence broken off by another", E + "[1;" + E + "[A", "s72"},
-        {"an overlong sequence", E + "[" + std::string(60, '1') + "A", ""},
-        {"an endless sequence", E + "[" + std::string(60, '1'), ""},
+        // No key sends more than 40 bytes after CSI or 12 after SS3: those go,
+        // and what follows is read afresh.
+        {"an overlong sequence", E + "[" + std::string(40, '1') + "A", "c49 c49 c65"},
+        {"an endless sequence", E + "[" + std::string(39, '1'), "c49"},
+        {"the longest sequence", E + "[" + std::string(35, '1') + ";5A", "s141"},
+        {"an endless SS3 sequence", E + "O" + std::string(12, '1'), "c49 c49"},
     };
     for (const Row& r : rows) EXPECT_EQ(decode_all(r.bytes), r.keys) << r.what;
 }
 
 TEST(KeyDecoder, TerminalSettingsChangeTheMapping) {
-    KeyDecoding erase8;
-    erase8.erase = 8;
-    EXPECT_EQ(decode_all("\x08\x7f", erase8), "c8 c127");
-
     KeyDecoding rxvt;
     rxvt.rxvt = true;
     EXPECT_EQ(decode_all(E + "[25~" + E + "[34~", rxvt), "s86 s93");  // Shift+F3, Shift+F10

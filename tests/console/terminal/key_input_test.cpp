@@ -76,4 +76,48 @@ TEST_F(PipeInput, RedirectedInputIsEveryByteAsItIsThenItsEnd) {
     EXPECT_TRUE(key_source_ended());
 }
 
+// However the terminal's bytes are split across reads, the same keys come
+// out as from one read of them all, the Esc timeout taken at the end.
+TEST_F(PipeInput, KeysDoNotDependOnHowTheBytesAreSplitAcrossReads) {
+    key_decoding.parmrk = true;
+    const std::string E = "\x1b";
+    const std::string inputs[] = {
+        E + "O" + std::string(12, '1'),
+        E + "[" + std::string(45, '1'),
+        E + "[" + std::string(41, '2') + "A",
+        E + "[" + std::string(35, '3') + ";5A" + "x",
+        E + E + "O" + std::string(11, '4') + "P",
+        E + E + "[1;5A" + E + E + E + "[B" + E,
+        E + "[1;" + E + "[A" + E + "[[B" + E + "[[",
+        E + "\xc3\xa9" + "\xe2\x96\x91" + E + "\xe2\x96",
+        E + "[200~ab" + E + "[201~" + E + "[57362;5u",
+        std::string("\xff\0\0" "\xff\xff" "\xff" "b", 7),
+    };
+    const long now = 1000;
+    auto decoded = [&](const std::string& bytes, std::vector<std::size_t> cuts) {
+        set_key_source(fds[0], true);
+        cuts.push_back(bytes.size());
+        std::size_t from = 0;
+        for (std::size_t cut : cuts) {
+            if (cut > from) arrive(bytes.substr(from, cut - from));
+            take_arrived_keys(now);
+            from = cut;
+        }
+        take_arrived_keys(now + esc_timeout_ms);
+        return typed();
+    };
+    for (const std::string& in : inputs) {
+        const std::vector<PcKey> whole = decoded(in, {});
+        SCOPED_TRACE("input of " + std::to_string(in.size()) + " bytes starting " + std::to_string(in[0] & 0xFF) +
+                     " " + std::to_string(in[1] & 0xFF));
+        std::vector<std::size_t> every_byte;
+        for (std::size_t k = 1; k < in.size(); ++k) every_byte.push_back(k);
+        ASSERT_EQ(decoded(in, every_byte), whole) << "a byte at a time";
+        for (std::size_t a = 1; a < in.size(); ++a) {
+            ASSERT_EQ(decoded(in, {a}), whole) << "split at " << a;
+            for (std::size_t b = a + 1; b < in.size(); ++b) ASSERT_EQ(decoded(in, {a, b}), whole) << "split at " << a << " and " << b;
+        }
+    }
+}
+
 }  // namespace
