@@ -47,3 +47,12 @@ const char* codeset_glyph_bytes(const char* codeset) {
     iconv_close(cd);
     return codeset_table.bytes;
 }
+
+void codes_typed_as(const char* glyph_bytes, std::uint8_t codes[128]) {
+    for (int b = 0; b < 128; ++b) codes[b] = 0;
+    // Look-alikes are ASCII, so a byte beyond it is the glyph's own.
+    for (int code = 1; code < 256; ++code) {
+        auto b = static_cast<std::uint8_t>(glyph_bytes[code]);
+        if (b >= 0x80) codes[b - 0x80] = static_cast<std::uint8_t>(code);
+    }
+}

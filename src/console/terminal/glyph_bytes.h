@@ -15,5 +15,9 @@ extern const char* const ascii_glyph_bytes;
 // when iconv does not know the codeset. The table lives until the next call.
 const char* codeset_glyph_bytes(const char* codeset);
 
+// Typed bytes 128 to 255 of the codeset a glyph table was made for, as PC
+// codes: the code whose glyph goes out as that byte, 0 where none does.
+void codes_typed_as(const char* glyph_bytes, std::uint8_t codes[128]);
+
 // C0, DEL and C1: bytes an 8-bit terminal acts on.
 inline bool is_control_byte(std::uint8_t b) { return b < 0x20 || (b >= 0x7F && b <= 0x9F); }

@@ -360,6 +360,13 @@ Decoded decode_escape(const std::uint8_t* p, std::size_t n, bool timed_out, cons
     return none_of(1 + len);
 }
 
+// A byte of an 8-bit codeset as the PC character it stands for.
+Decoded typed_byte(std::size_t used, std::uint8_t b, const KeyDecoding& how) {
+    if (b < 0x80 || !how.typed_codes) return key_of(used, char_key(b));
+    std::uint8_t code = how.typed_codes[b - 0x80];
+    return code ? key_of(used, char_key(code)) : none_of(used);
+}
+
 Decoded with_alt(Decoded d, const KeyDecoding&) {
     if (d.result != Decode::key) return d;
     if (d.key.ctrl_break) return d;
@@ -387,7 +394,7 @@ Decoded decode_key(const std::uint8_t* p, std::size_t n, bool timed_out, const K
         if (n < 2) return timed_out ? none_of(1) : again();
         if (p[1] == 0xFF) {  // a doubled 0377 is the byte itself
             if (how.utf8) return none_of(2);
-            return key_of(2, char_key(0xFF));
+            return typed_byte(2, 0xFF, how);
         }
         if (p[1] != 0) return none_of(1);
         if (n < 3) return timed_out ? none_of(2) : again();
@@ -399,7 +406,7 @@ Decoded decode_key(const std::uint8_t* p, std::size_t n, bool timed_out, const K
     // Backspace sends 8 or 127 as the terminal is set, and Ctrl+Backspace
     // often the other: both are Backspace, so that neither types a glyph.
     if (b == 8 || b == 127) return key_of(1, char_key(8));
-    if (b < 0x80 || !how.utf8) return key_of(1, char_key(b));
+    if (b < 0x80 || !how.utf8) return typed_byte(1, b, how);
     std::uint32_t cp;
     std::size_t len;
     switch (read_utf8(p, n, &cp, &len)) {

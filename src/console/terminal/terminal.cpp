@@ -150,6 +150,9 @@ ProfileInputs profile_inputs() {
 
 // Sets look.utf8 and look.glyph_bytes for the profile, asking the terminal
 // where the profile says to; keys typed while it answers go to *typed.
+std::uint8_t typed_codes[128];
+const std::uint8_t* key_typed_codes = nullptr;  // what typed bytes beyond ASCII stand for
+
 void choose_glyphs(const TerminalProfile& profile, Bytes* typed) {
     GlyphEncoding glyphs = profile.glyphs;
     look.glyph_bytes = ascii_glyph_bytes;
@@ -157,8 +160,14 @@ void choose_glyphs(const TerminalProfile& profile, Bytes* typed) {
     if (glyphs == GlyphEncoding::codeset) {
         const char* table = codeset_glyph_bytes(profile.codeset.c_str());
         // A codeset iconv does not know says no more than none at all.
-        if (table) look.glyph_bytes = table;
-        else if (!profile.plain) glyphs = GlyphEncoding::ask;
+        if (table) {
+            look.glyph_bytes = table;
+            // Typed characters come in the same codeset.
+            codes_typed_as(table, typed_codes);
+            key_typed_codes = typed_codes;
+        } else if (!profile.plain) {
+            glyphs = GlyphEncoding::ask;
+        }
     }
     if (glyphs == GlyphEncoding::ask)
         glyphs = terminal_takes_utf8(tty_fd, typed) ? GlyphEncoding::utf8 : GlyphEncoding::ascii;
@@ -197,6 +206,7 @@ void open_terminal() {
     console_hooks.pause_ms = on_pause_ms;
     console_hooks.present = flush_standard_output;
 
+    key_typed_codes = nullptr;
     TerminalProfile profile = decide_profile(profile_inputs());
     bool have_tty = open_tty();
     // A terminal that takes no escape sequences gets the program's text as
@@ -229,6 +239,7 @@ void open_terminal() {
     }
     key_decoding = KeyDecoding{};
     key_decoding.utf8 = look.utf8;
+    key_decoding.typed_codes = look.utf8 ? nullptr : key_typed_codes;
     key_decoding.rxvt = term_starts("rxvt");
     key_decoding.parmrk = true;
     // Keys from the terminal only when standard input is the terminal.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal/glyph_bytes.h"
 #include "console/terminal/key_decoder.h"
 
 namespace {
@@ -141,6 +142,17 @@ TEST(KeyDecoder, TerminalSettingsChangeTheMapping) {
     EXPECT_EQ(decode_all(std::string("a\xff\0\0b", 5), marked), "c97 brk c98");
     marked.utf8 = false;
     EXPECT_EQ(decode_all("\xff\xff" "a", marked), "c255 c97");
+
+    // An 8-bit codeset: typed bytes are its characters, as PC codes, and
+    // one the PC has no character for is no key.
+    std::uint8_t latin1[128];
+    codes_typed_as(codeset_glyph_bytes("ISO-8859-1"), latin1);
+    KeyDecoding typed_latin1;
+    typed_latin1.utf8 = false;
+    typed_latin1.parmrk = true;
+    typed_latin1.typed_codes = latin1;
+    // é, ü, £, ¤ (none), ÿ doubled by the line's marking
+    EXPECT_EQ(decode_all("\xe9\xfc\xa3\xa4" "\xff\xff" "a", typed_latin1), "c130 c129 c156 c152 c97");
 }
 
 // An incomplete sequence asks for more until the Esc timeout, and is then
