@@ -2,8 +2,9 @@
 // redirected so that the entry reports cost what the console makes them cost
 // and go nowhere, and with a key ready at every page pause.
 //
-//   scan_bench [--read] [--find-only | --screen] SUBJECT FILE...
+//   scan_bench [--window MIB] [--read] [--find-only | --screen] SUBJECT FILE...
 //
+// --window sets the most a mapped window holds, in MiB.
 // Files are mapped as the program maps them; with --read they are read.
 // Prints the reports and page pauses seen to standard error. With
 // --find-only the reported lines are only found, not written: the cost of
@@ -11,6 +12,7 @@
 // screen model instead, as on the console.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,13 +41,17 @@ bool key_for_the_pause() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && Bytes(argv[1]) == "--window") {
+        list_window_size = std::strtoul(argv[2], nullptr, 10) << 20;
+        argc -= 2, argv += 2;
+    }
     const bool by_read = argc > 1 && Bytes(argv[1]) == "--read";
     if (by_read) --argc, ++argv;
     const bool find_only = argc > 1 && Bytes(argv[1]) == "--find-only";
     const bool on_screen = argc > 1 && Bytes(argv[1]) == "--screen";
     if (find_only || on_screen) --argc, ++argv;
     if (argc < 3) {
-        std::fprintf(stderr, "usage: scan_bench [--read] [--find-only | --screen] SUBJECT FILE...\n");
+        std::fprintf(stderr, "usage: scan_bench [--window MIB] [--read] [--find-only | --screen] SUBJECT FILE...\n");
         return 2;
     }
     unsigned long long found = 0;

@@ -13,7 +13,7 @@
 #include "flow/file_failure.h"
 #include "scan/quick_search.h"
 
-std::size_t list_window_size = 4 << 20;
+std::size_t list_window_size = 32 << 20;
 
 namespace {
 
@@ -55,18 +55,30 @@ void on_bus_error(int sig, siginfo_t* info, void* context) {
     signal(sig, SIG_DFL);  // the fault comes again and ends the process
 }
 
+// A window's pages stand at addresses that agree with their offsets in the
+// file modulo this: the system then maps the file's pages many at a fault
+// where it keeps them in large blocks.
+constexpr std::size_t window_alignment = 2 << 20;
+
 struct Mapping {
     int fd = -1;
-    std::uint8_t* area = nullptr;  // the window's pages and one page behind
+    std::uint8_t* reserved = nullptr;  // the area and what aligns it
+    std::size_t reserved_size = 0;
+    std::uint8_t* area = nullptr;  // room for the window at any alignment and one page behind
     std::size_t area_size = 0;
+    std::size_t window = 0;
     std::uint64_t largest = 0;     // the largest size the file was seen at
 
-    Mapping(int file, std::size_t window) : fd(file), area_size(window + page_size()) {
+    Mapping(int file, std::size_t window_size)
+        : fd(file), area_size(window_size + window_alignment + page_size()), window(window_size) {
         // The page behind the window stays a zero page: the searches read a
         // little past the last byte.
-        void* p = mmap(nullptr, area_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        reserved_size = area_size + window_alignment;
+        void* p = mmap(nullptr, reserved_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p == MAP_FAILED) raise_errno(errno);
-        area = static_cast<std::uint8_t*>(p);
+        reserved = static_cast<std::uint8_t*>(p);
+        area = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(reserved) + window_alignment - 1) &
+                                               ~std::uintptr_t{window_alignment - 1});
         window_lost = 0;
         struct sigaction guard {};
         guard.sa_sigaction = on_bus_error;
@@ -79,7 +91,7 @@ struct Mapping {
         guarded_from = nullptr;
         guarded_to = nullptr;
         sigaction(SIGBUS, &before_guard, nullptr);
-        munmap(area, area_size);
+        munmap(reserved, reserved_size);
     }
 
     Mapping(const Mapping&) = delete;
@@ -94,23 +106,24 @@ struct Mapping {
         if (size < largest || window_lost) raise_errno(EIO);
         largest = size;
         const std::size_t base = page_floor(offset);
-        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(area_size - page_size(), size - base));
+        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(window, size - base));
         guarded_from = nullptr;
         guarded_to = nullptr;
         if (mmap(area, area_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) == MAP_FAILED)
             raise_errno(errno);
+        std::uint8_t* const at = area + base % window_alignment;
         if (length > 0) {
             // Not MAP_POPULATE: it takes the page tables a page at a time and
-            // measured slower than the faults, which map sixteen pages each.
-            if (mmap(area, page_ceil(length), PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, static_cast<off_t>(base)) ==
+            // measured slower than the faults, which map many pages each.
+            if (mmap(at, page_ceil(length), PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, static_cast<off_t>(base)) ==
                 MAP_FAILED)
                 raise_errno(errno);
-            madvise(area, page_ceil(length), MADV_SEQUENTIAL);
-            guarded_from = area;
-            guarded_to = area + page_ceil(length);
+            madvise(at, page_ceil(length), MADV_SEQUENTIAL);
+            guarded_from = at;
+            guarded_to = at + page_ceil(length);
         }
         const std::size_t skip = static_cast<std::size_t>(offset - base);
-        return ListWindow{area + skip, length - skip, base + length == size};
+        return ListWindow{at + skip, length - skip, base + length == size};
     }
 };
 

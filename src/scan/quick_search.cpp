@@ -50,6 +50,17 @@ PairHits next_pair_hits_plain(const std::uint8_t* buf, std::size_t from, std::si
     return {to, 0};
 }
 
+PairHits next_byte_hits_plain(const std::uint8_t* buf, std::size_t from, std::size_t to, std::uint8_t byte,
+                               std::uint8_t letter_case) {
+    for (std::size_t at = from; at < to; at += 64) {
+        std::uint64_t mask = 0;
+        for (std::size_t k = 0; k < 64 && at + k < to; ++k)
+            if ((buf[at + k] | letter_case) == byte || buf[at + k] == 26) mask |= std::uint64_t{1} << k;
+        if (mask) return {at, mask};
+    }
+    return {to, 0};
+}
+
 std::size_t find_cr_or_special_plain(const std::uint8_t* buf, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i)
         if (buf[i] == 13 || nul_or_ctrl_z(buf[i])) return i;
@@ -159,6 +170,32 @@ __attribute__((target("avx2"))) PairHits next_pair_hits_avx2(const std::uint8_t*
     return {to, 0};
 }
 
+__attribute__((target("avx2"))) inline std::uint64_t byte_mask(const std::uint8_t* buf, std::size_t i, __m256i byte,
+                                                                __m256i letter_case, __m256i eof) {
+    const __m256i a = load_at(buf + i), b = load_at(buf + i + 32);
+    const __m256i h0 = _mm256_or_si256(byte_hits(a, byte, letter_case), _mm256_cmpeq_epi8(a, eof));
+    const __m256i h1 = _mm256_or_si256(byte_hits(b, byte, letter_case), _mm256_cmpeq_epi8(b, eof));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(h0)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(h1))) << 32;
+}
+
+__attribute__((target("avx2"))) PairHits next_byte_hits_avx2(const std::uint8_t* buf, std::size_t from,
+                                                             std::size_t to, std::uint8_t value,
+                                                             std::uint8_t letter_case) {
+    const __m256i byte = _mm256_set1_epi8(static_cast<char>(value));
+    const __m256i cases = _mm256_set1_epi8(static_cast<char>(letter_case)), eof = _mm256_set1_epi8(26);
+    std::size_t i = from;
+    for (; i + 64 <= to; i += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(buf + i + prefetch_distance), _MM_HINT_T0);
+        if (std::uint64_t mask = byte_mask(buf, i, byte, cases, eof)) return {i, mask};
+    }
+    if (i < to) {
+        if (std::uint64_t mask = byte_mask(buf, i, byte, cases, eof) & ((std::uint64_t{1} << (to - i)) - 1))
+            return {i, mask};
+    }
+    return {to, 0};
+}
+
 // Sixteen pairs at a time, back from k while all are CR LF.
 __attribute__((target("avx2"))) std::size_t crlf_run_start_avx2(const std::uint8_t* buf, std::size_t from,
                                                                 std::size_t k) {
@@ -213,6 +250,14 @@ PairHits next_pair_hits(const std::uint8_t* buf, std::size_t from, std::size_t t
     if (have_avx2()) return next_pair_hits_avx2(buf, from, to, pair);
 #endif
     return next_pair_hits_plain(buf, from, to, pair);
+}
+
+PairHits next_byte_hits(const std::uint8_t* buf, std::size_t from, std::size_t to, std::uint8_t byte,
+                        std::uint8_t letter_case) {
+#if defined(__x86_64__)
+    if (have_avx2()) return next_byte_hits_avx2(buf, from, to, byte, letter_case);
+#endif
+    return next_byte_hits_plain(buf, from, to, byte, letter_case);
 }
 
 void prepare_folded_subject(FoldedSubject& folded, const std::uint8_t* subject, std::size_t length) {

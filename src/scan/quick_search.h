@@ -37,6 +37,11 @@ struct PairHits {
 // Reads up to quick_search_overread - 1 bytes past to - 1 plus the larger
 // offset, which the buffer must hold (their values do not matter).
 PairHits next_pair_hits(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair);
+// The same for the positions in [from, to) of one byte, compared as the
+// pair's bytes are, and of Ctrl-Z: NULs are not hits. Reads up to 63 bytes
+// past to - 1.
+PairHits next_byte_hits(const std::uint8_t* buf, std::size_t from, std::size_t to, std::uint8_t byte,
+                        std::uint8_t letter_case);
 
 // A subject ready for compares sixteen bytes at a time: its bytes with a to z
 // made small, and 0x20 where a letter may stand in either case.

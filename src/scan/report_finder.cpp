@@ -114,10 +114,49 @@ std::size_t line_start_before(const ListReader& r, std::size_t i) {
 
 enum class RegionResult { reported, done, plain_line };
 
-// Searches the checked region for a line the subject is reported from. A line
-// that holds a NUL or Ctrl-Z is left for the line reader (plain_line, pos at
-// its start). The filter's hits are taken a block at a time, each tried in
-// turn; those in a line already passed are skipped.
+// Whether the subject stands around the byte at q, its rarest, once the NULs
+// are left out: its bytes before the rarest read back from q and those after
+// it on from q, every NUL passed over, within [from, to).
+bool nul_free_match_at(const std::uint8_t* buf, std::size_t from, std::size_t to, std::size_t q,
+                       const BytePair& pair, const FoldedSubject& folded) {
+    std::size_t p = q;
+    for (std::size_t k = pair.rare_offset; k-- > 0;) {
+        do {
+            if (p == from) return false;
+        } while (buf[--p] == 0);
+        if ((buf[p] | folded.cases[k]) != folded.bytes[k]) return false;
+    }
+    p = q;
+    for (std::size_t k = pair.rare_offset + 1; k < folded.length; ++k) {
+        do {
+            if (++p == to) return false;
+        } while (buf[p] == 0);
+        if ((buf[p] | folded.cases[k]) != folded.bytes[k]) return false;
+    }
+    return true;
+}
+
+// The CR that ends the line from start, looked for from from on: none where a
+// Ctrl-Z comes first. Notes whether a NUL is passed on the way.
+std::size_t line_end_past_nuls(const std::uint8_t* buf, std::size_t start, std::size_t from, std::size_t stop,
+                               bool& nul_seen) {
+    for (;;) {
+        from = find_cr_or_special(buf, from, stop);
+        if (buf[from] == 26) return none;
+        if (buf[from] == cr && ends_line(buf, start, from)) return from;
+        nul_seen |= buf[from] == 0;
+        ++from;
+    }
+}
+
+// Searches the checked region for a line the subject is reported from. The
+// filter's hits are taken a block at a time, each tried in turn; those in a
+// line already passed are skipped. From the first line that holds a NUL on,
+// the subject may stand with NULs among its bytes, where the pair filter
+// cannot see it: the rest of the region is searched for the subject's rarest
+// byte alone, each hit compared with NULs passed over, so that lines with NULs
+// cost no more than others unless that byte is in them. A line that holds a
+// Ctrl-Z is left for the line reader (plain_line, pos at its start).
 RegionResult find_in_region(ListReader& r, const Bytes& subject, std::string_view& line) {
     const std::uint8_t* buf = r.data;
     const std::size_t m = subject.size();
@@ -125,53 +164,79 @@ RegionResult find_in_region(ListReader& r, const Bytes& subject, std::string_vie
     // Where the subject can still begin; the last m - 1 bytes are looked at for
     // NUL and Ctrl-Z only.
     const std::size_t pair_stop = stop - r.pos >= m ? stop - m + 1 : r.pos;
+    bool past_nul = false;  // the byte filter is in use
     std::size_t i = r.pos;        // hits before i are passed over
     std::size_t unsearched = r.pos;  // where the filter goes on
     PairHits hits{r.pos, 0};
+    // From the line that holds the NUL at k on, with the byte filter.
+    auto pass_nuls_from = [&](std::size_t k) {
+        past_nul = true;
+        i = unsearched = line_start_before(r, k);
+        hits.mask = 0;
+    };
     for (;;) {
         if (hits.mask == 0) {
             const std::size_t from = std::max(i, unsearched);
-            if (from < pair_stop) {
-                hits = next_pair_hits(buf, from, pair_stop, r.pair);
+            if (past_nul) {
+                if (from >= stop) break;
+                hits = next_byte_hits(buf, from, stop, r.pair.rare, r.pair.rare_case);
                 unsearched = hits.at + 64;
-            }
-            if (hits.mask == 0) {
-                // Everything before pair_stop is free of NUL and Ctrl-Z.
-                i = find_nul_or_ctrl_z(buf, std::max(i, pair_stop), stop);
-                if (i == stop) break;
-                r.pos = line_start_before(r, i);
-                return RegionResult::plain_line;
+                if (hits.mask == 0) break;
+            } else {
+                if (from < pair_stop) {
+                    hits = next_pair_hits(buf, from, pair_stop, r.pair);
+                    unsearched = hits.at + 64;
+                }
+                if (hits.mask == 0) {
+                    // Everything before pair_stop is free of NUL and Ctrl-Z.
+                    const std::size_t k = find_nul_or_ctrl_z(buf, std::max(i, pair_stop), stop);
+                    if (k == stop) break;
+                    if (buf[k] == 0) {
+                        pass_nuls_from(k);
+                        continue;
+                    }
+                    r.pos = line_start_before(r, k);
+                    return RegionResult::plain_line;
+                }
             }
         }
         const std::size_t j = hits.at + __builtin_ctzll(hits.mask);
         hits.mask &= hits.mask - 1;
         if (j < i) continue;
         i = j;
-        if (nul_or_ctrl_z(buf[i])) {
+        if (buf[i] == 26) {
             // The lines before it are done.
             r.pos = line_start_before(r, i);
             return RegionResult::plain_line;
         }
-        if (!folded_equal_at(buf + i, r.folded)) continue;
-        std::size_t start = line_start_before(r, i);
-        // The subject holds no CR, so the line goes on past it; a NUL or
-        // Ctrl-Z in the rest of it leaves it to the line reader.
-        std::size_t finish = i + m;
-        for (;;) {
-            finish = find_cr_or_special(buf, finish, stop);
-            if (buf[finish] == cr && ends_line(buf, start, finish)) break;
-            if (buf[finish] != cr) {
-                r.pos = start;
-                return RegionResult::plain_line;
-            }
-            ++finish;
+        if (buf[i] == 0) {
+            pass_nuls_from(i);
+            continue;
+        }
+        if (past_nul ? !nul_free_match_at(buf, r.pos, stop, i, r.pair, r.folded) : !folded_equal_at(buf + i, r.folded))
+            continue;
+        const std::size_t start = line_start_before(r, i);
+        // The subject holds no CR, so the line goes on past it.
+        bool nul_seen = past_nul;
+        const std::size_t finish = line_end_past_nuls(buf, start, past_nul ? i + 1 : i + m, stop, nul_seen);
+        if (finish == none) {
+            r.pos = start;
+            return RegionResult::plain_line;
         }
         i = r.pos = after_line_end(r, finish);
-        // Without a description no position of the line can match.
-        if (description_starts(buf + start, finish - start)) {
+        // Without a description no position of the line can match; its
+        // columns are counted without its NULs.
+        if (!nul_seen) {
+            if (!description_starts(buf + start, finish - start)) continue;
             line = std::string_view(reinterpret_cast<const char*>(buf + start), finish - start);
             return RegionResult::reported;
         }
+        r.plain_line.clear();
+        append_without_nuls(r.plain_line, buf + start, finish - start);
+        if (!description_starts(reinterpret_cast<const std::uint8_t*>(r.plain_line.data()), r.plain_line.size()))
+            continue;
+        line = r.plain_line;
+        return RegionResult::reported;
     }
     r.pos = stop;
     return RegionResult::done;

@@ -55,16 +55,17 @@ Outcome scan(ListSource& source) {
 }
 
 TEST_F(MappedListFile, ReportsEveryLineAcrossTheWindowSeams) {
-    const std::string bytes = numbered_lines(2000);
+    // Past 2 MiB, so that windows start at every place in the alignment.
+    const std::string bytes = numbered_lines(40000);
     dir.write("SUBS.1", bytes);
     open_list_file(dir.file("SUBS.1"));
     ListSource source = list_file_source();
     ASSERT_TRUE(source.map) << "a regular file is mapped";
     Outcome got = scan(source);
     EXPECT_EQ(got.failure, 0);
-    ASSERT_EQ(got.lines.size(), 2000u);
+    ASSERT_EQ(got.lines.size(), 40000u);
     for (std::size_t k = 0; k < got.lines.size(); ++k)
-        ASSERT_EQ(got.lines[k] + "\r\n", bytes.substr(k * (bytes.size() / 2000), bytes.size() / 2000));
+        ASSERT_EQ(got.lines[k] + "\r\n", bytes.substr(k * (bytes.size() / 40000), bytes.size() / 40000));
 }
 
 TEST_F(MappedListFile, AnEmptyFileIsRead) {

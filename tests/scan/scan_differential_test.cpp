@@ -88,6 +88,12 @@ TEST(ScanDifferential, CraftedFiles) {
         {"subject across the block boundary", filler + golf + filler + golf, "golf"},
         {"long line across the block boundary", filler + sub_line(std::string(30000, 'y') + "golf") + "\r\n" + filler,
          "golf"},
+        {"NUL between LF and CR", sub_line("golf\n\0\r"s) + "ECHO    HOST1 FLAGS g\0olf\r\n"s, "golf"},
+        {"lines full of NULs, the subject among them",
+         repeat_lines(sub_line("Chess\0Radio\0"s) + "\r\n" + "\0ECHO    HOST1 FLAGS  g\0o\0\0lf\r\n"s +
+                          sub_line("G\0olF\0\0"s) + "\r\n" + sub_line("golf\0") + "\r\n" + sub_line("gol") + "\r\n",
+                      300000),
+         "golf"},
         {"NULs across the block boundary", filler + sub_line(std::string(40000, '\0') + "golf\r\n") + golf, "golf"},
         // 58-byte lines put a CR last in the buffer when read a byte at a time.
         {"CR and its LF in different reads", repeat_lines(sub_line("Golf " + std::string(31, '-')) + "\r\n", 120000),
@@ -132,6 +138,23 @@ TEST(ScanDifferential, RandomFiles) {
     for (int round = 0; round < 300; ++round) {
         std::size_t size = round % 30 == 0 ? 150000 + rng() % 250000 : rng() % 3000;
         std::string bytes = random_file(rng, size);
+        for (const std::string& subject : subjects)
+            expect_same(bytes, subject, "round " + std::to_string(round) + " subject '" + subject + "'");
+    }
+}
+
+// The same files with NULs strewn among their bytes, so that the subject is
+// often split by them.
+TEST(ScanDifferential, RandomFilesFullOfNuls) {
+    std::mt19937 rng(20261223);
+    const std::string subjects[] = {"golf", "g", "oLfg", "f.o", "Xo Y"};
+    for (int round = 0; round < 100; ++round) {
+        std::size_t size = round % 20 == 0 ? 150000 + rng() % 250000 : rng() % 3000;
+        std::string bytes;
+        for (char c : random_file(rng, size)) {
+            while (rng() % 4 == 0) bytes += '\0';
+            bytes += c;
+        }
         for (const std::string& subject : subjects)
             expect_same(bytes, subject, "round " + std::to_string(round) + " subject '" + subject + "'");
     }
