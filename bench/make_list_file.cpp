@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "size_argument.h"
+
 namespace {
 
 std::uint64_t rng_state = 1;
@@ -69,15 +71,6 @@ std::string random_line(const std::string& desc) {
     line += desc;
     line += "\r\n";
     return line;
-}
-
-std::uint64_t parse_size(const char* text) {
-    char* rest = nullptr;
-    std::uint64_t n = std::strtoull(text, &rest, 10);
-    if (*rest == 'K' || *rest == 'k') n <<= 10;
-    if (*rest == 'M' || *rest == 'm') n <<= 20;
-    if (*rest == 'G' || *rest == 'g') n <<= 30;
-    return n;
 }
 
 // Plants at evenly spread byte offsets, so the exact count always fits.

@@ -19,16 +19,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "size_argument.h"
 
-std::uint64_t parse_size(const char* text) {
-    char* rest = nullptr;
-    std::uint64_t n = std::strtoull(text, &rest, 10);
-    if (*rest == 'K' || *rest == 'k') n <<= 10;
-    if (*rest == 'M' || *rest == 'm') n <<= 20;
-    if (*rest == 'G' || *rest == 'g') n <<= 30;
-    return n;
-}
+namespace {
 
 std::string filled_line(std::size_t length, const std::string& words) {
     std::string line = "ECHO    K0042 ABCDE ";
