@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::uint8_t nul = 0, lf = 10, cr = 13, ctrl_z = 26;
+constexpr std::uint8_t lf = 10, ctrl_z = 26;
 
 // Reads go to addresses aligned to this: the system copies much faster so.
 constexpr std::size_t read_alignment = 4096;
