@@ -7,6 +7,8 @@
 
 #include "console/terminal/terminfo_fixtures.h"
 #include "e2e_network.h"
+#include "e2e_output.h"
+#include "e2e_redirected.h"
 #include "support/pty_run.h"
 #include "support/temp_dir.h"
 
@@ -233,6 +235,51 @@ TEST(TerminalSession, RedirectedOutputGoesToTheFile) {
     ASSERT_TRUE(run.wait_for_exit());
     EXPECT_EQ(run.exit_code(), 0);
     EXPECT_EQ(run.termios_difference(), "");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace e2e;
+
+// A background job of the terminal (`kestrel < keys > out &`, or under
+// `timeout` from an interactive shell): the terminal belongs to another
+// process group, and a job that changed its modes or read from it would be
+// stopped by the kernel. With its keys from a file it leaves the terminal
+// alone and runs to its end, with the output of a run that has no terminal.
+TEST(TerminalSession, BackgroundJobLeavesTheTerminalAlone) {
+    const std::string keys = title_keys + "kite\r" + "cd" + "ef" + "\r";
+    TempDir alone;
+    write_kite_network(alone);
+    RedirectedRun expected = run_redirected(alone, keys);
+    ASSERT_TRUE(expected.ended);
+
+    struct Row {
+        const char* name;
+        bool output_to_file;
+    };
+    for (const Row& row : {Row{"output into a file", true}, Row{"output on the terminal", false}}) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        write_kite_network(dir);
+        dir.write("keys", keys);
+        PtyOptions opt = e2e::in_dir(dir);
+        opt.stdin_file = dir.file("keys");
+        if (row.output_to_file) opt.stdout_file = dir.file("out");
+        opt.background_job = true;
+        PtyRun run(opt);
+        ASSERT_TRUE(run.wait_for_exit(20000)) << "stopped as a background job";
+        EXPECT_EQ(run.exit_code(), 0);
+        EXPECT_EQ(run.termios_difference(), "");
+        if (row.output_to_file) {
+            EXPECT_EQ(dir.read("out"), expected.output);
+            EXPECT_EQ(run.output(), "") << "nothing drawn on the terminal";
+        } else {
+            EXPECT_EQ(run.output().find('\x1b'), std::string::npos) << "plain lines only";
+            EXPECT_TRUE(run.screen().shows(thanks)) << run.screen().text();
+        }
+    }
 }
 
 }  // namespace

@@ -45,6 +45,29 @@ void redirect(const std::string& file, int fd, int flags) {
     close(f);
 }
 
+// In the child that leads the session: forks the program into a process group
+// of its own, not the terminal's foreground one, and ends as the program
+// ended. Returns in the program's process.
+void run_as_background_job() {
+    pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        return;
+    }
+    setpgid(job, job);
+    // The shell ignores the job-control signals that a background job's
+    // terminal use would otherwise send to it.
+    for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) signal(sig, SIG_IGN);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+}
+
 }  // namespace
 
 PtyRun::PtyRun(const PtyOptions& options)
@@ -87,6 +110,7 @@ PtyRun::PtyRun(const PtyOptions& options)
         for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGHUP, SIGTERM})
             signal(sig, SIG_DFL);
         if (chdir(options.cwd.c_str()) != 0) _exit(125);
+        if (options.background_job) run_as_background_job();
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }

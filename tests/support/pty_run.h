@@ -47,6 +47,12 @@ struct PtyOptions {
     std::string stderr_file;
     // Standard descriptors (0 to 2) closed before the program starts.
     std::vector<int> closed;
+    // Run as a shell runs a background job (`kestrel < keys > out &`): the
+    // session's leader stands in for the shell and keeps the terminal's
+    // foreground, and the program runs in a process group of its own. The
+    // exit status and signal are the program's; a program that the kernel
+    // stops stays stopped, and the wait for its end times out.
+    bool background_job = false;
 };
 
 class PtyRun {

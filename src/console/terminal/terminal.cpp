@@ -35,9 +35,21 @@ long last_frame_ms = -frame_interval_ms;
 bool frame_pending = false;  // the model changed since the last frame
 int pending_bells = 0;
 
+// Frames skipped while the program was a background job: the screen is drawn
+// again whole once it is in the foreground.
+bool frames_missed = false;
+
 void send_frame() {
     bool resized = redraw_wanted.exchange(false);
     if (!drawing) return;
+    // A background job leaves the terminal to the one in the foreground; the
+    // continue signal that comes with `fg` asks for the redraw.
+    if (!tty_in_foreground()) {
+        frames_missed = true;
+        return;
+    }
+    if (frames_missed) resized = true;
+    frames_missed = false;
     Bytes out;
     if (resized) {
         tty_size(&look.rows, &look.cols);
@@ -153,7 +165,7 @@ ProfileInputs profile_inputs() {
 std::uint8_t typed_codes[128];
 const std::uint8_t* key_typed_codes = nullptr;  // what typed bytes beyond ASCII stand for
 
-void choose_glyphs(const TerminalProfile& profile, Bytes* typed) {
+void choose_glyphs(const TerminalProfile& profile, bool may_ask, Bytes* typed) {
     GlyphEncoding glyphs = profile.glyphs;
     look.glyph_bytes = ascii_glyph_bytes;
     if (glyphs == GlyphEncoding::cp437) look.glyph_bytes = cp437_glyph_bytes;
@@ -170,7 +182,7 @@ void choose_glyphs(const TerminalProfile& profile, Bytes* typed) {
         }
     }
     if (glyphs == GlyphEncoding::ask)
-        glyphs = terminal_takes_utf8(tty_fd, typed) ? GlyphEncoding::utf8 : GlyphEncoding::ascii;
+        glyphs = may_ask && terminal_takes_utf8(tty_fd, typed) ? GlyphEncoding::utf8 : GlyphEncoding::ascii;
     look.utf8 = glyphs == GlyphEncoding::utf8;
 }
 
@@ -209,6 +221,16 @@ void open_terminal() {
     key_typed_codes = nullptr;
     TerminalProfile profile = decide_profile(profile_inputs());
     bool have_tty = open_tty();
+    // A background job may neither change the terminal's modes nor read from
+    // it: the kernel would stop it (SIGTTOU, SIGTTIN) until brought to the
+    // foreground. With its keys from elsewhere it needs nothing of the
+    // terminal, so it leaves it alone and runs to its end; text meant for a
+    // standard output that is the terminal goes there as plain lines.
+    bool left_alone = have_tty && input_redirected && !tty_in_foreground();
+    if (left_alone) {
+        close_tty();
+        have_tty = false;
+    }
     // A terminal that takes no escape sequences gets the program's text as
     // plain lines, the way redirected output has it.
     drawing = have_tty && !profile.plain;
@@ -217,10 +239,8 @@ void open_terminal() {
     Bytes typed;  // keys typed while the terminal was asked
     // Before raw mode: a signal while the terminal is asked gives it back.
     install_signal_handlers(have_tty);
-    if (have_tty) {
-        enter_raw_mode();
-        choose_glyphs(profile, &typed);
-    }
+    if (have_tty) enter_raw_mode();
+    if (have_tty || left_alone) choose_glyphs(profile, have_tty, &typed);
     if (drawing) {
         look.truecolor = truecolor_wanted(colour_clues_from_environment());
         look.linux_console = profile.linux_console;
@@ -231,7 +251,7 @@ void open_terminal() {
         console_hooks.busy = on_busy;
         console_hooks.present = on_present;
         console_hooks.bell = on_bell;
-    } else if (have_tty && !output_redirected) {
+    } else if ((have_tty || left_alone) && !output_redirected) {
         output_redirected = true;
         reset_plain_text();
         console_hooks.text_out = text_to_plain_terminal;
@@ -256,7 +276,7 @@ void close_terminal() {
     } catch (const Failure&) {
     } catch (const ProgramEnd&) {
     }
-    if (drawing) {
+    if (drawing && tty_in_foreground()) {
         Bytes out;
         redraw_wanted = false;
         render_end(screen, out);
