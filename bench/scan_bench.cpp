@@ -19,7 +19,8 @@
 
 #include "console/console_hooks.h"
 #include "console/failure.h"
-#include "console/keyboard.h"
+#include "console/pc_key.h"
+#include "console/type_ahead.h"
 #include "flow/mapped_list_file.h"
 #include "scan/report_finder.h"
 #include "scan/scan.h"

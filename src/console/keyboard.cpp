@@ -1,5 +1,6 @@
 #include "console/keyboard.h"
 
+#include "console/break_key.h"
 #include "console/console_hooks.h"
 #include "console/program_end.h"
 #include "console/type_ahead.h"
@@ -67,7 +68,7 @@ void wait_any_key(bool break_exits) {
     for (;;) {
         await_or_end();
         PcKey key = take_key();
-        if (key.ctrl_break && break_exits) break_exit();
+        if (key.ctrl_break && break_exits) throw BreakKey{};
         if (!key_text(key).empty()) return;
     }
 }

@@ -2,11 +2,15 @@
 // first position with put_glyphs; every change rewrites it from the first
 // changed byte and walks the cursor back with cursor_back, so the echo follows
 // wrapping and scrolling without knowing where the entry started.
+#include "console/line_entry.h"
+
 #include <algorithm>
 
+#include "console/break_key.h"
 #include "console/failure.h"
-#include "console/keyboard.h"
+#include "console/pc_key.h"
 #include "console/line_entry_keys.h"
+#include "console/program_text.h"
 #include "console/screen.h"
 #include "console/type_ahead.h"
 
@@ -99,7 +103,7 @@ bool act(EntryAction action) {
             break;
         case A::break_exit:
             move_to(entry.size());
-            break_exit();
+            throw BreakKey{};
         case A::del:
             if (cursor < entry.size()) erase(cursor, 1, cursor);
             break;

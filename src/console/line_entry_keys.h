@@ -2,7 +2,7 @@
 // What each key does in line entry: one action per key, from fixed tables.
 #include <cstdint>
 
-#include "console/keyboard.h"
+#include "console/pc_key.h"
 
 enum class EntryAction : std::uint8_t {
     type,          // the byte goes into the entry

@@ -5,7 +5,7 @@
 
 #include "console/console_hooks.h"
 #include "console/control_bytes.h"
-#include "console/screen.h"
+#include "console/screen_size.h"
 
 namespace {
 

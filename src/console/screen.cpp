@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "console/console_hooks.h"
 #include "console/control_bytes.h"
 #include "console/failure.h"
-#include "console/key_line.h"
-#include "console/redirected_output.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,6 +18,7 @@ ScreenState screen;
 namespace {
 
 constexpr int scroll_bottom = 24;  // rows 1 to 24 scroll; row 25 never does
+constexpr int key_field_width = 8;
 
 void changed() {
     if (console_hooks.changed) console_hooks.changed();
@@ -61,6 +61,21 @@ void write_glyph(std::uint8_t code) {
     screen.blank_in = -1;
     screen.cells[screen.row - 1][screen.col - 1] = Cell{code, screen.attr};
     ++screen.col;
+}
+
+void blank_last_row() {
+    screen.blank_in = -1;
+    for (Cell& cell : screen.cells[screen_rows - 1]) cell = Cell{32, screen.attr};
+}
+
+// Writes the key line's ten fields over row 25 in the current attribute.
+void draw_key_line() {
+    blank_last_row();
+    for (int key = 1; key <= 10; ++key) {
+        std::string number = std::to_string(key);
+        Cell* field = &screen.cells[screen_rows - 1][(key - 1) * key_field_width];
+        for (size_t i = 0; i < number.size(); ++i) field[i].code = static_cast<std::uint8_t>(number[i]);
+    }
 }
 
 // Returns whether anything changed: a page pause clears a screen that
@@ -148,10 +163,7 @@ bool needs_fresh_line(const Bytes& s, int col) {
 
 }  // namespace
 
-void reset_screen() {
-    screen = ScreenState{};
-    reset_redirected_output();
-}
+void reset_screen() { screen = ScreenState{}; }
 
 void clear_screen() {
     if (blank_screen()) changed();
@@ -171,26 +183,10 @@ void move_cursor(int row, int col) {
     changed();
 }
 
-void put_text(const Bytes& s) {
-    if (output_redirected) return write_redirected(s, true);
-    if (needs_fresh_line(s, screen.col)) advance_line();
+void write_screen_text(const Bytes& s, bool fit_rule, bool then_line_end) {
+    if (fit_rule && needs_fresh_line(s, screen.col)) advance_line();
     write_bytes(s);
-    changed();
-}
-
-void put_line(const Bytes& s) {
-    if (output_redirected) return write_redirected_line(s);
-    if (needs_fresh_line(s, screen.col)) advance_line();
-    write_bytes(s);
-    advance_line();
-    changed();
-}
-
-void line_end() { put_line({}); }
-
-void put_prompt(const Bytes& s) {
-    if (output_redirected) return write_redirected(s, false);
-    write_bytes(s);
+    if (then_line_end) advance_line();
     changed();
 }
 
@@ -222,4 +218,15 @@ void show_cursor(CursorShape shape) {
 void sound_bell() {
     ++screen.bells;
     if (console_hooks.bell) console_hooks.bell();
+}
+
+void toggle_key_line() {
+    screen.key_line = !screen.key_line;
+    if (screen.key_line) draw_key_line();
+    else blank_last_row();
+    changed();
+}
+
+void end_key_line() {
+    if (screen.key_line) toggle_key_line();
 }

@@ -1,14 +1,12 @@
 #pragma once
 // The PC text screen as a pure model: 25 rows of 80 cells, the current
 // attribute, the cursor with its pending column 81, rows 1 to 24 scrolling and
-// row 25 fixed. No OS calls: the terminal layer draws this model.
+// row 25 fixed, and the key line on row 25. No OS calls: a back end draws
+// this model.
 #include <cstdint>
 
 #include "console/bytes.h"
-
-constexpr int screen_rows = 25;
-constexpr int screen_cols = 80;
-constexpr int pending_col = 81;
+#include "console/screen_size.h"
 
 struct Cell {
     std::uint8_t code = 32;
@@ -35,7 +33,7 @@ struct ScreenState {
 extern ScreenState screen;
 
 // Back to the state at start: blank cells in 7 on 0, cursor at 1,1 hidden,
-// key line off, the redirected output's column count at 1.
+// key line off.
 void reset_screen();
 
 void clear_screen();
@@ -43,18 +41,21 @@ void set_colour(int fg, int bg);      // failure 5 outside fg 0-31, bg 0-15
 void move_cursor(int row, int col);   // failure 5 outside row 1-25, col 1-80
                                       // (row 25 refused while the key line is on)
 
-// Program text. With standard output redirected these go to
-// console_hooks.text_out instead of the screen (see redirected_output.h).
-void put_text(const Bytes& s);
-void put_line(const Bytes& s);
-void line_end();                      // as put_line of the empty text
+// Program text on the screen (program_text.h routes it here or to the
+// redirected output): the bytes at the cursor, bytes below 32 acting as the
+// PC's console does. With the fit rule a text that does not fit into the rest
+// of the row starts on the next one; then_line_end ends the line after it.
+void write_screen_text(const Bytes& s, bool fit_rule, bool then_line_end);
 
-// For line entry: these always act on the screen, redirected or not, except
-// put_prompt, which is program text.
-void put_prompt(const Bytes& s);      // as put_text without the fit rule
+// For line entry: these always act on the screen, redirected or not.
 void echo_line_end();
 void put_glyphs(const Bytes& s);      // every byte a glyph, no fit rule
 void cursor_back();                   // one cell back, from column 1 to 80 above
 void show_cursor(CursorShape shape);
 void sound_bell();
+
+// The key line on row 25: ten 8-column fields numbered 1 to 10, shown while
+// screen.key_line is on. Line entry switches it with Ctrl+T.
 void toggle_key_line();
+// At the program's end: a key line that is on goes off and row 25 is blanked.
+void end_key_line();

@@ -1,7 +1,13 @@
 #pragma once
-// The type-ahead as the key waits and line entry take from it (the keys are
-// typed with type_key in keyboard.h).
-#include "console/keyboard.h"
+// The type-ahead: the PC keys in the order typed, unbounded, so that no key is
+// ever lost. The back end types into it; the key waits and line entry take
+// from it.
+#include "console/pc_key.h"
+
+void type_key(PcKey key);
+bool key_waiting();
+void discard_type_ahead();
+void reset_keyboard();
 
 // True once the type-ahead holds a key, waiting through
 // console_hooks.wait_for_keys while it is empty; false when no key can ever

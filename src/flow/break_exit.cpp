@@ -1,6 +1,9 @@
-#include "console/keyboard.h"
+#include "flow/break_exit.h"
+
 #include "console/program_end.h"
+#include "console/program_text.h"
 #include "console/screen.h"
+#include "console/type_ahead.h"
 
 void break_exit() {
     discard_type_ahead();

@@ -1,6 +1,7 @@
 #include "flow/closing.h"
 
 #include "console/program_end.h"
+#include "console/program_text.h"
 #include "console/screen.h"
 #include "flow/screen_texts.h"
 

@@ -2,7 +2,9 @@
 
 #include <new>
 
+#include "console/break_key.h"
 #include "console/console_hooks.h"
+#include "flow/break_exit.h"
 #include "flow/fatal_report.h"
 #include "flow/file_channel.h"
 #include "flow/search_state.h"
@@ -32,6 +34,16 @@ void trap() {
     }
 }
 
+// The break key leaves the console as BreakKey; the break exit is part of the
+// step it ended, so that a failure while "*Break*" goes out is the step's own.
+void run_breakable(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const BreakKey&) {
+        break_exit();
+    }
+}
+
 }  // namespace
 
 void install_error_trap() { armed = true; }
@@ -47,7 +59,7 @@ void run_step(int row, Step step, const std::function<void()>& body) {
     for (;;) {
         Failure failure{};
         try {
-            body();
+            run_breakable(body);
             return;
         } catch (const Failure& raised) {
             failure = raised;

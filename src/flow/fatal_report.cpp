@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "console/program_end.h"
+#include "console/program_text.h"
 #include "console/screen.h"
 
 void write_fatal_report(const Failure& failure, int row, std::uint16_t step) {

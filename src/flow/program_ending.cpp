@@ -2,7 +2,8 @@
 
 #include "console/console_hooks.h"
 #include "console/failure.h"
-#include "console/key_line.h"
+#include "console/program_text.h"
+#include "console/type_ahead.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/sound/tone.h"

@@ -1,6 +1,8 @@
 #include "flow/prompt_loop.h"
 
 #include "console/keyboard.h"
+#include "console/line_entry.h"
+#include "console/program_text.h"
 #include "console/screen.h"
 #include "flow/closing.h"
 #include "flow/error_trap.h"

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "console/keyboard.h"
+#include "console/program_text.h"
 #include "console/screen.h"
 #include "console/sound/tone.h"
 #include "flow/screen_texts.h"

@@ -1,4 +1,5 @@
 #include "console/keyboard.h"
+#include "console/program_text.h"
 #include "console/screen.h"
 #include "scan/scan.h"
 #include "scan/search_state.h"

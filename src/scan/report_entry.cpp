@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/console_hooks.h"
+#include "console/program_text.h"
 #include "console/redirected_output.h"
 #include "console/screen.h"
 #include "scan/search_state.h"

@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "console/console_hooks.h"
+#include "console/break_key.h"
 #include "console/failure.h"
 #include "console/keyboard.h"
+#include "console/line_entry.h"
+#include "console/pc_key.h"
+#include "console/type_ahead.h"
 #include "console/program_end.h"
 #include "console/screen.h"
 #include "support/console_reset.h"
@@ -77,6 +81,16 @@ void expect_end(EndKind kind, Body body) {
         ADD_FAILURE() << "the program did not end";
     } catch (const ProgramEnd& end) {
         EXPECT_EQ(end.kind, kind);
+    }
+}
+
+// The break key leaves the console as BreakKey, for the program to end.
+template <typename Body>
+void expect_break(Body body) {
+    try {
+        body();
+        ADD_FAILURE() << "the break key did not leave the console";
+    } catch (const BreakKey&) {
     }
 }
 

@@ -117,7 +117,7 @@ TEST_F(ConsoleTest, WaitAnyKeyWithBreakExitsThrowsAwayAnEarlierCtrlBreak) {
 
 TEST_F(ConsoleTest, WaitAnyKeyWithBreakExitsEndsOnCtrlBreakInTheWait) {
     key_script = {{ctrl_break_key()}, chars("k")};
-    expect_end(EndKind::break_exit, [] { wait_any_key(true); });
+    expect_break([] { wait_any_key(true); });
 }
 
 TEST_F(ConsoleTest, WaitAnyKeyWithBreakExitsTakesCtrlCAsAKey) {

@@ -1,6 +1,7 @@
 // How line entry shows itself: where the entry starts, wrapping, scrolling,
 // the cursor kept out of the pending column, and how it ends.
 #include "console_fixture.h"
+#include "console/program_text.h"
 
 namespace {
 
@@ -110,9 +111,9 @@ TEST_F(ConsoleTest, EnterOnRow24Scrolls) {
 // break_exit writes its own text at the cursor; the entry itself stays.
 TEST_F(ConsoleTest, BreakKeysMoveToTheEndOfTheEntryAndExit) {
     for (PcKey key : {CtrlC, ctrl_break_key()}) {
-        reset_screen();
+        reset_program_text();
         key_script = {chars("abc") + Keys{Home, Left, key}};
-        expect_end(EndKind::break_exit, [] { read_line("> "); });
+        expect_break([] { read_line("> "); });
         EXPECT_EQ(row_text(1).substr(0, 5), "> abc");
         EXPECT_EQ(screen.shape, CursorShape::hidden);
     }
@@ -121,7 +122,7 @@ TEST_F(ConsoleTest, BreakKeysMoveToTheEndOfTheEntryAndExit) {
 TEST_F(ConsoleTest, BreakAtAFullRowLeavesTheCursorOnTheNextRow) {
     console_hooks.wait_for_keys = scripted_wait;
     key_script = {chars(Bytes(78, 'a')) + Keys{Home, CtrlC}};
-    expect_end(EndKind::break_exit, [] { read_line("> "); });
+    expect_break([] { read_line("> "); });
     EXPECT_EQ(row_text(1).substr(75, 5), "aaaaa");
     EXPECT_EQ(screen.row, 2);
 }

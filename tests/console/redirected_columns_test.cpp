@@ -4,6 +4,7 @@
 // must send the same bytes in one piece.
 #include <random>
 
+#include "console/program_text.h"
 #include "console/redirected_output.h"
 #include "console_fixture.h"
 
@@ -56,7 +57,7 @@ TEST_F(ConsoleTest, RedirectedGlyphTextsCountLikeThePlainWay) {
     std::mt19937 rng(81);
     output_redirected = true;
     for (int round = 0; round < 200; ++round) {
-        reset_screen();
+        reset_program_text();
         standard_output.clear();
         PlainOutput plain;
         for (int call = 0; call < 40; ++call) {

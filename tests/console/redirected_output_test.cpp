@@ -1,6 +1,7 @@
 #include <functional>
 
 #include "console_fixture.h"
+#include "console/program_text.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "console_fixture.h"
+#include "console/program_text.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ void start_at(std::mt19937& rng) {
 TEST_F(ConsoleTest, GlyphTextsLandAsWrittenAGlyphAtATime) {
     std::mt19937 rng(25);
     for (int round = 0; round < 2000; ++round) {
-        reset_screen();
+        reset_program_text();
         for (int row = 1; row <= screen_rows; ++row) {
             move_cursor(row, 1);
             put_glyphs(Bytes(80, static_cast<char>('A' + row)));

@@ -1,6 +1,7 @@
 #include <functional>
 
-#include "console/key_line.h"
+#include "console/program_text.h"
+#include "console/screen.h"
 #include "console_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <termios.h>
 #include <vector>
 
-#include "console/terminal/terminfo_fixtures.h"
+#include "terminal/terminfo_fixtures.h"
 #include "e2e_network.h"
 #include "e2e_output.h"
 #include "e2e_redirected.h"

@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "console/terminal/standard_output.h"
+#include "terminal/standard_output.h"
 #include "flow/file_channel.h"
 #include "flow_harness.h"
 #include "list_fixtures.h"

@@ -15,7 +15,8 @@
 
 
 #include "console/console_hooks.h"
-#include "console/keyboard.h"
+#include "console/pc_key.h"
+#include "console/type_ahead.h"
 #include "console/screen.h"
 #include "console/sound/tone.h"
 #include "flow/entry.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/terminal/key_decoder.h"
+#include "terminal/key_decoder.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 

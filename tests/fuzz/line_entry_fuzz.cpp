@@ -4,9 +4,11 @@
 // and rows 1 to 24 show the prompt and the entry where they were written,
 // moved up only by whole rows as the echo scrolls, with blanks everywhere
 // else. Enter gives back the entry.
+#include "console/break_key.h"
 #include "console/failure.h"
-#include "console/keyboard.h"
-#include "console/program_end.h"
+#include "console/line_entry.h"
+#include "console/pc_key.h"
+#include "console/type_ahead.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "support/console_reset.h"
@@ -75,8 +77,8 @@ void fuzz_line_entry(const std::uint8_t* data, std::size_t size) {
         Bytes got = read_line(Bytes(static_cast<std::size_t>(prompt_size), 'P'));
         fuzz_check(got == line_entry_text() && got.size() <= 255, "Enter gives back the entry");
         fuzz_check(screen.col == 1 && screen.shape == CursorShape::hidden, "after Enter a line end, the cursor hidden");
-    } catch (const ProgramEnd& end) {
-        fuzz_check(end.kind == EndKind::break_exit, "only the break keys end line entry early");
+    } catch (const BreakKey&) {
+        // Only the break keys end line entry early.
     } catch (const Failure& f) {
         fuzz_check(f.number == 62, "keys run out: failure 62");
     }

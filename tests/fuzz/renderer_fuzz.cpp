@@ -9,9 +9,9 @@
 // from the content acts on the terminal.
 #include <algorithm>
 
-#include "console/terminal/cp437.h"
-#include "console/terminal/renderer.h"
-#include "console/terminal/utf8.h"
+#include "terminal/cp437.h"
+#include "terminal/renderer.h"
+#include "terminal/utf8.h"
 #include "fuzz_targets.h"
 #include "screen_steps.h"
 #include "support/vterm_screen.h"

@@ -19,6 +19,7 @@
 
 #include "console/console_hooks.h"
 #include "console/failure.h"
+#include "console/program_text.h"
 #include "console/redirected_output.h"
 #include "console/screen.h"
 #include "fuzz_check.h"

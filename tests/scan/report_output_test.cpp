@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console_hooks.h"
+#include "console/program_text.h"
 #include "console/screen.h"
 #include "scan/report_entry.h"
 #include "scan/search_state.h"
@@ -53,7 +54,7 @@ Bytes random_lead(std::mt19937& rng) {
 }
 
 Bytes output_of(const Bytes& lead, void (*report)(std::string_view), const SubsLine& line) {
-    reset_screen();
+    reset_program_text();
     output.clear();
     put_text(lead);
     report(line);

@@ -5,7 +5,10 @@
 #include <vector>
 
 #include "console/console_hooks.h"
-#include "console/keyboard.h"
+#include "console/break_key.h"
+#include "console/pc_key.h"
+#include "console/program_text.h"
+#include "console/type_ahead.h"
 #include "console/program_end.h"
 #include "console/screen.h"
 #include "memory_source.h"
@@ -37,7 +40,7 @@ bool snapshot_and_type() {
 
 struct ScreenFixture : ::testing::Test {
     void SetUp() override {
-        reset_screen();
+        reset_program_text();
         reset_keyboard();
         console_hooks = ConsoleHooks{};
         console_hooks.wait_for_keys = snapshot_and_type;
@@ -146,8 +149,7 @@ TEST_F(ScreenFixture, CtrlBreakAtThePauseEndsTheProgram) {
     try {
         scan(subs(7), "Searching......SUBS.1");
         FAIL() << "the pause returned";
-    } catch (const ProgramEnd& end) {
-        EXPECT_EQ(end.kind, EndKind::break_exit);
+    } catch (const BreakKey&) {
     }
     // Ctrl+C is an ordinary key there.
     SetUp();

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "console/console_hooks.h"
-#include "console/keyboard.h"
+#include "console/pc_key.h"
+#include "console/program_text.h"
+#include "console/type_ahead.h"
 #include "console/screen.h"
 #include "memory_source.h"
 #include "quick_outcome.h"
@@ -181,7 +183,7 @@ struct WholeScan {
 
 template <class Scan>
 WholeScan run_whole(float counter, bool redirected, Scan scan) {
-    reset_screen();
+    reset_program_text();
     reset_keyboard();
     console_hooks = ConsoleHooks{};
     console_hooks.text_out = capture;

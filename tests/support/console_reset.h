@@ -3,11 +3,12 @@
 // empty type-ahead, no hooks, neither side redirected. Tests that drive the
 // console in-process start and end with it.
 #include "console/console_hooks.h"
-#include "console/keyboard.h"
+#include "console/program_text.h"
+#include "console/type_ahead.h"
 #include "console/screen.h"
 
 inline void reset_console_state() {
-    reset_screen();
+    reset_program_text();
     reset_keyboard();
     console_hooks = {};
     input_redirected = false;

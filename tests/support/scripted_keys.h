@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard.h"
+#include "console/pc_key.h"
 
 using Keys = std::vector<PcKey>;
 

@@ -2,8 +2,8 @@
 
 #include <vterm.h>
 
-#include "console/terminal/cp437.h"
-#include "console/terminal/utf8.h"
+#include "terminal/cp437.h"
+#include "terminal/utf8.h"
 
 namespace {
 

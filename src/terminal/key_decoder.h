@@ -1,0 +1,38 @@
+#pragma once
+// Terminal bytes to PC keys: a pure, table-driven decoder for what xterm, VTE
+// terminals, rxvt-unicode, the Linux console, tmux, GNU screen and kitty send.
+// Shift with a cursor key gives the key itself, as on the PC; Alt+Del stands in
+// for Ctrl+Break on terminals that send nothing for it.
+#include <cstddef>
+#include <cstdint>
+
+#include "console/pc_key.h"
+
+struct KeyDecoding {
+    bool utf8 = true;          // characters beyond ASCII arrive as UTF-8
+    bool rxvt = false;         // rxvt numbering: F13 to F20 are Shift+F3 to F10
+    bool parmrk = false;       // 0377 0 0 is a BREAK and 0377 0377 a 0377
+    // Without UTF-8, in an 8-bit codeset: the PC code of each byte 128 to 255
+    // typed (0: the PC has no such character). nullptr: the byte is the code.
+    const std::uint8_t* typed_codes = nullptr;
+};
+
+enum class Decode {
+    key,    // `key` is one PC key, made of `used` bytes
+    none,   // `used` bytes make no PC key (unknown sequences, lone marks)
+    again,  // the bytes may be the start of a sequence: wait for more
+};
+
+struct Decoded {
+    Decode result;
+    std::size_t used;
+    PcKey key;
+};
+
+// Decodes the key at the start of p[0..n), n > 0. timed_out says that no more
+// bytes came for a while: what is still incomplete is then taken as it stands
+// (a lone Esc is the Esc key), so the answer is never `again`.
+Decoded decode_key(const std::uint8_t* p, std::size_t n, bool timed_out, const KeyDecoding& how);
+
+// How long an incomplete sequence may wait for its next byte.
+constexpr int esc_timeout_ms = 50;

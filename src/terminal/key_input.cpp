@@ -1,0 +1,100 @@
+#include "terminal/key_input.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "console/bytes.h"
+#include "console/type_ahead.h"
+#include "terminal/signals.h"
+
+KeyDecoding key_decoding;
+
+namespace {
+
+int source_fd = -1;
+bool decoding = false;
+bool ended = false;
+Bytes pending;          // bytes of a sequence not yet complete
+long last_arrival = 0;  // when its last byte came
+
+bool readable(int fd) {
+    pollfd pfd{fd, POLLIN, 0};
+    return poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLIN | POLLHUP | POLLERR));
+}
+
+// Reads one chunk; the end of the input (or a hang-up) ends the source.
+void read_chunk(long now_ms) {
+    char buf[4096];
+    ssize_t n = read(source_fd, buf, sizeof buf);
+    if (n > 0) {
+        pending.append(buf, static_cast<std::size_t>(n));
+        last_arrival = now_ms;
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        ended = true;
+    }
+}
+
+int decode_pending(long now_ms) {
+    int typed = 0;
+    std::size_t at = 0;
+    bool timed_out = now_ms - last_arrival >= esc_timeout_ms || ended;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(pending.data());
+    while (at < pending.size()) {
+        if (!decoding) {
+            type_key(char_key(p[at++]));
+            ++typed;
+            continue;
+        }
+        Decoded d = decode_key(p + at, pending.size() - at, timed_out, key_decoding);
+        if (d.result == Decode::again) break;
+        if (d.result == Decode::key) {
+            type_key(d.key);
+            ++typed;
+        }
+        at += d.used;
+    }
+    pending.erase(0, at);
+    return typed;
+}
+
+}  // namespace
+
+void set_key_source(int fd, bool decode) {
+    source_fd = fd;
+    decoding = decode;
+    ended = fd < 0;
+    pending.clear();
+}
+
+void put_back_key_bytes(const Bytes& bytes, long now_ms) {
+    if (bytes.empty()) return;
+    pending.insert(0, bytes);
+    last_arrival = now_ms;
+}
+
+int key_source_fd() { return ended ? -1 : source_fd; }
+bool key_source_ended() { return ended && pending.empty(); }
+
+int take_arrived_keys(long now_ms, bool read_input) {
+    // A full chunk may have more behind it; a few chunks at a time keep a
+    // flood of input from starving the screen.
+    for (int chunk = 0; read_input && chunk < 16 && !ended && source_fd >= 0 && readable(source_fd); ++chunk)
+        read_chunk(now_ms);
+    int typed = pending.empty() ? 0 : decode_pending(now_ms);
+    for (int breaks = break_signals.exchange(0); breaks > 0; --breaks, ++typed) type_key(ctrl_break_key());
+    return typed;
+}
+
+int key_timeout_ms(long now_ms) {
+    if (pending.empty()) return -1;
+    long left = last_arrival + esc_timeout_ms - now_ms;
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+long monotonic_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Keys from the terminal (decoded) or from redirected standard input (every
+// byte a key), into the type-ahead in the order they came.
+#include "console/bytes.h"
+#include "terminal/key_decoder.h"
+
+extern KeyDecoding key_decoding;
+
+// Where keys come from: the terminal's descriptor with decoding, standard
+// input byte by byte, or nothing.
+void set_key_source(int fd, bool decode);
+int key_source_fd();
+// Bytes read from the source by someone else (start-up's terminal probe), to
+// be decoded ahead of what comes next.
+void put_back_key_bytes(const Bytes& bytes, long now_ms);
+bool key_source_ended();
+
+// Reads what has arrived without waiting (with read_input) and types the keys
+// it completes, then a Ctrl+Break for each SIGINT. Returns the keys typed.
+int take_arrived_keys(long now_ms, bool read_input = true);
+
+// How long the loop may sleep before an incomplete sequence must be taken as
+// it stands (-1: no limit).
+int key_timeout_ms(long now_ms);
+
+// The monotonic clock in milliseconds.
+long monotonic_ms();

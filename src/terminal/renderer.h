@@ -1,0 +1,63 @@
+#pragma once
+// Draws the screen model into the terminal as a diff against what was sent
+// before: changed cells only, colours and cursor moves only where needed. A
+// terminal of 80 x 25 or more shows the model in its top-left cells; a smaller
+// one shows a window onto it that follows the cursor. Pure: it fills a byte
+// string that the caller writes out in one piece.
+#include "console/bytes.h"
+#include "console/screen.h"
+#include "terminal/glyph_bytes.h"
+
+// What the terminal can do and its size, decided when it is opened.
+struct TerminalLook {
+    bool utf8 = true;                             // glyphs as UTF-8, else one byte each:
+    const char* glyph_bytes = cp437_glyph_bytes;  // the byte of each code
+    bool truecolor = false;      // the exact VGA colours instead of the 16 ANSI ones
+    bool linux_console = false;  // cursor shapes through the console's own CSI ? n c
+    bool software_blink = false; // no SGR 5: blinking glyphs are shown and hidden here
+    int rows = 25, cols = 80;
+};
+
+// What the terminal shows, as far as the renderer knows.
+struct ShownScreen {
+    Cell cells[screen_rows][screen_cols];  // the model's cells as last drawn
+    bool valid = false;        // false: every cell is drawn again
+    int row = 0, col = 0;      // terminal cursor, 1-based; 0 when unknown
+    int fg = -1, bg = -1;      // colours in effect; -1 when unknown
+    int blink = -1;
+    int cursor = -1;           // shape shown: a CursorShape, -1 when unknown
+    int top = 0, left = 0;     // model rows above and columns left of the window
+    bool blink_hidden = false; // the half of the blink the blinking glyphs were drawn in
+    bool erase_outside = false;  // the next frame blanks what lies beyond the 80 x 25 cells
+};
+
+extern TerminalLook look;
+extern ShownScreen shown;
+
+// A code's glyph as the terminal takes it: never a control byte.
+void append_glyph(Bytes& out, std::uint8_t code);
+
+// For software blink: whether blinking glyphs are in their hidden half now.
+// The caller sets it from its clock before each frame.
+extern bool blinking_glyphs_hidden;
+
+// The PC's blink rate: the VGA toggles every 16 frames of its 70 Hz, about
+// every 229 ms. The half a clock time falls in, and when the next one begins.
+bool blink_hidden_at(long now_ms);
+long next_blink_toggle_ms(long now_ms);
+
+// Whether the terminal shows a glyph that software blink must toggle.
+bool shows_blinking_glyph(const ScreenState& s);
+
+// The next frame draws everything (start, resize, return from a stop).
+void forget_shown();
+
+// Appends what brings the terminal from `shown` to s; nothing when they agree.
+void render_frame(const ScreenState& s, Bytes& out);
+
+// The cursor at the model's cursor (absolute), visible in the terminal's own
+// shape, colours back to the default: what every end sends last.
+void append_end_sequence(const ScreenState& s, Bytes& out);
+
+// A last frame, then the end sequence.
+void render_end(const ScreenState& s, Bytes& out);

@@ -1,0 +1,123 @@
+#include "terminal/signals.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "terminal/tty.h"
+
+std::atomic<int> break_signals{0};
+std::atomic<bool> redraw_wanted{false};
+int signal_wake_fd = -1;
+
+namespace {
+
+int wake_write_fd = -1;
+
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU, SIGXFSZ,
+                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS};
+constexpr int signal_limit = 65;
+
+struct sigaction previous[signal_limit];
+bool installed[signal_limit];
+
+void wake() {
+    int saved_errno = errno;
+    if (wake_write_fd >= 0) {
+        char b = 1;
+        ssize_t ignored = write(wake_write_fd, &b, 1);  // a full pipe is awake already
+        (void)ignored;
+    }
+    errno = saved_errno;
+}
+
+void on_break(int) {
+    break_signals.fetch_add(1);
+    wake();
+}
+
+void on_redraw(int) {
+    redraw_wanted = true;
+    wake();
+}
+
+// Continued after a stop from outside (SIGSTOP, or our own SIGTSTP): raw mode
+// again, unless the shell has put us in the background.
+void on_continue(int) {
+    if (tty_in_foreground()) enter_raw_mode();
+    on_redraw(0);
+}
+
+void on_stop(int) {
+    restore_tty();
+    // Stop by the default action, then carry on here when continued.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &dfl, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    kill(getpid(), SIGTSTP);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    struct sigaction again {};
+    again.sa_handler = on_stop;
+    sigemptyset(&again.sa_mask);
+    again.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &again, nullptr);
+}
+
+// Restore the terminal, put back the action found at start and raise the
+// signal again: it ends the process (a fault faults again) as it would have.
+void on_ending(int sig) {
+    restore_tty();
+    sigaction(sig, &previous[sig], nullptr);
+    raise(sig);
+}
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction old {};
+    sigaction(sig, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) return;
+    struct sigaction act {};
+    act.sa_handler = handler;
+    sigemptyset(&act.sa_mask);
+    act.sa_flags = SA_RESTART;
+    sigaction(sig, &act, &previous[sig]);
+    installed[sig] = true;
+}
+
+}  // namespace
+
+void install_signal_handlers(bool holding_terminal) {
+    if (signal_wake_fd < 0) {
+        int fds[2];
+        if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+            signal_wake_fd = fds[0];
+            wake_write_fd = fds[1];
+        }
+    }
+    break_signals = 0;
+    redraw_wanted = false;
+    install(SIGINT, on_break);
+    if (!holding_terminal) return;
+    install(SIGWINCH, on_redraw);
+    install(SIGCONT, on_continue);
+    install(SIGTSTP, on_stop);
+    for (int sig : ending_signals) install(sig, on_ending);
+}
+
+void remove_signal_handlers() {
+    for (int sig = 1; sig < signal_limit; ++sig)
+        if (installed[sig]) {
+            sigaction(sig, &previous[sig], nullptr);
+            installed[sig] = false;
+        }
+}
+
+void drain_signal_wake() {
+    char buf[64];
+    while (signal_wake_fd >= 0 && read(signal_wake_fd, buf, sizeof buf) > 0) {
+    }
+}

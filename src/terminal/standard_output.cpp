@@ -1,0 +1,97 @@
+#include "terminal/standard_output.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include "console/console_hooks.h"
+#include "console/failure.h"
+#include "console/program_end.h"
+#include "terminal/tty.h"
+
+namespace {
+
+constexpr std::size_t flush_at = 1 << 16;
+// Beyond flush_at, room for the largest piece handed out in place.
+char buffered[flush_at + standard_output_room_limit];
+std::size_t buffered_size = 0;
+char nowhere[standard_output_room_limit];  // room for text that is dropped
+bool room_kept = false;                    // the last room handed out lies in the buffer
+bool dropped = false;  // standard error refused the report as well: nothing more goes out
+
+// Writes the bytes to standard output with SIGPIPE held back, so that a
+// reader that has gone shows as EPIPE here rather than killing the program.
+// The signal that write raised is taken back; one sent from outside stays.
+int write_standard_output(const char* data, std::size_t size) {
+    sigset_t pipe_only, before, pending;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_only, &before);
+    sigpending(&pending);
+    bool already = sigismember(&pending, SIGPIPE) == 1;
+    int err = write_all(1, data, size) ? 0 : errno;
+    if (err == EPIPE && !already) {
+        timespec now{0, 0};
+        sigtimedwait(&pipe_only, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return err;
+}
+
+void send(const char* data, std::size_t size) {
+    int err = write_standard_output(data, size);
+    if (err == 0) return;
+    // The reader has gone: nobody is left to tell, and the end is quiet.
+    if (err == EPIPE) {
+        dropped = true;
+        throw ProgramEnd{EndKind::output_closed};
+    }
+    output_lost = true;
+    raise_failure(57);
+}
+
+}  // namespace
+
+void text_to_standard_output(const Bytes& bytes) {
+    if (dropped) return;
+    if (buffered_size + bytes.size() > sizeof buffered) flush_standard_output();
+    if (buffered_size + bytes.size() > sizeof buffered) {
+        // A text as big as the buffer goes out whole; after a failure only
+        // the fatal report follows, and what the buffer cannot hold is lost.
+        if (!output_lost) send(bytes.data(), bytes.size());
+        return;
+    }
+    std::memcpy(buffered + buffered_size, bytes.data(), bytes.size());
+    buffered_size += bytes.size();
+    if (buffered_size >= flush_at) flush_standard_output();
+}
+
+char* standard_output_room(std::size_t size) {
+    room_kept = false;
+    if (dropped || size > standard_output_room_limit) return nowhere;
+    if (buffered_size >= flush_at) flush_standard_output();
+    if (buffered_size + size > sizeof buffered) return nowhere;
+    room_kept = true;
+    return buffered + buffered_size;
+}
+
+void standard_output_kept(std::size_t size) {
+    if (room_kept) buffered_size += size;
+    room_kept = false;
+}
+
+void flush_standard_output() {
+    // Once standard output has failed, only the fatal report follows; it is
+    // kept for standard error until the terminal has been given back.
+    if (buffered_size == 0 || output_lost || dropped) return;
+    std::size_t size = buffered_size;
+    buffered_size = 0;
+    send(buffered, size);
+}
+
+void flush_lost_output_to_standard_error() {
+    if (!output_lost || dropped || buffered_size == 0) return;
+    if (!write_all(2, buffered, buffered_size)) dropped = true;
+    buffered_size = 0;
+}

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal/glyph_bytes.h"
+#include "terminal/key_decoder.h"
+
+namespace {
+
+// Keys as short words, so that a failing row shows what came out: "c97" is
+// character 97, "s72" scan code 72, "brk" Ctrl+Break.
+std::string name(const PcKey& k) {
+    if (k.ctrl_break) return "brk";
+    std::string out(1, k.code ? 'c' : 's');
+    out += std::to_string(k.code ? k.code : k.scan);
+    return out;
+}
+
+// Decodes everything, as the input reader does once the Esc timeout is over.
+std::string decode_all(const std::string& bytes, const KeyDecoding& how = {}) {
+    std::string out;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::size_t n = bytes.size();
+    while (n > 0) {
+        Decoded d = decode_key(p, n, false, how);
+        if (d.result == Decode::again) d = decode_key(p, n, true, how);
+        EXPECT_NE(d.result, Decode::again);
+        EXPECT_GT(d.used, 0u);
+        if (d.used == 0) break;
+        if (d.result == Decode::key) {
+            if (!out.empty()) out += ' ';
+            out += name(d.key);
+        }
+        p += d.used;
+        n -= d.used;
+    }
+    return out;
+}
+
+struct Row {
+    const char* what;
+    std::string bytes;
+    const char* keys;
+};
+
+const std::string E = "\x1b";
+
+TEST(KeyDecoder, TerminalSequencesGiveTheirPcKeys) {
+    const Row rows[] = {
+        {"letters and digits", "aZ0~", "c97 c90 c48 c126"},
+        {"Enter, Ctrl+J, Tab, Ctrl+C, Ctrl+Z, Ctrl+\\", "\r\n\t\x03\x1a\x1c", "c13 c10 c9 c3 c26 c28"},
+        {"Ctrl+S and Ctrl+Q are keys", "\x13\x11", "c19 c17"},
+        {"Ctrl+2 sends NUL", std::string(1, '\0'), "s3"},
+        {"127 and 8 are both Backspace, whatever the terminal's erase", "\x7f\x08", "c8 c8"},
+        {"Ctrl+Backspace reported as a key of its own", E + "[127;5u" + E + "[27;5;127~" + E + "[27;5;8~",
+         "c127 c127 c127"},
+        {"Backspace and Alt+Backspace reported by kitty", E + "[127u" + E + "[8;2u" + E + "[127;3u", "c8 c8 s14"},
+        {"xterm arrows", E + "[A" + E + "[B" + E + "[C" + E + "[D", "s72 s80 s77 s75"},
+        {"application-mode arrows", E + "OA" + E + "OB" + E + "OC" + E + "OD", "s72 s80 s77 s75"},
+        {"Home and End, CSI H/F", E + "[H" + E + "[F", "s71 s79"},
+        {"Home and End, SS3 H/F", E + "OH" + E + "OF", "s71 s79"},
+        {"Home and End, CSI 1~/4~", E + "[1~" + E + "[4~", "s71 s79"},
+        {"Home and End, rxvt CSI 7~/8~", E + "[7~" + E + "[8~", "s71 s79"},
+        {"Ins Del PgUp PgDn", E + "[2~" + E + "[3~" + E + "[5~" + E + "[6~", "s82 s83 s73 s81"},
+        {"F1-F4 as SS3", E + "OP" + E + "OQ" + E + "OR" + E + "OS", "s59 s60 s61 s62"},
+        {"F1-F5 as rxvt CSI 11~-15~", E + "[11~" + E + "[12~" + E + "[13~" + E + "[14~" + E + "[15~",
+         "s59 s60 s61 s62 s63"},
+        {"F6-F12", E + "[17~" + E + "[18~" + E + "[19~" + E + "[20~" + E + "[21~" + E + "[23~" + E + "[24~",
+         "s64 s65 s66 s67 s68 s133 s134"},
+        {"Linux console F1-F5", E + "[[A" + E + "[[B" + E + "[[C" + E + "[[D" + E + "[[E",
+         "s59 s60 s61 s62 s63"},
+        {"Shift+Tab", E + "[Z", "s15"},
+        {"Shift, Ctrl, Alt with F1 (xterm)", E + "[1;2P" + E + "[1;5P" + E + "[1;3P", "s84 s94 s104"},
+        {"Shift, Ctrl, Alt with F5 and F10", E + "[15;2~" + E + "[15;5~" + E + "[21;3~", "s88 s98 s113"},
+        {"Shift, Ctrl, Alt with F11 and F12", E + "[23;2~" + E + "[24;5~" + E + "[24;3~", "s135 s138 s140"},
+        {"old SS3 modifier forms", E + "O5P" + E + "O1;2Q", "s94 s85"},
+        {"Shift with cursor keys is the key itself", E + "[1;2A" + E + "[1;2H" + E + "[3;2~", "s72 s71 s83"},
+        {"Ctrl with cursor keys", E + "[1;5D" + E + "[1;5C" + E + "[1;5F" + E + "[6;5~" + E + "[1;5H" + E + "[5;5~",
+         "s115 s116 s117 s118 s119 s132"},
+        {"Ctrl with Up, Down, Ins, Del (dropped later)", E + "[1;5A" + E + "[1;5B" + E + "[2;5~" + E + "[3;5~",
+         "s141 s145 s146 s147"},
+        {"Alt with cursor keys", E + "[1;3A" + E + "[1;3H" + E + "[6;3~", "s152 s151 s161"},
+        {"Ctrl+Shift counts as Ctrl", E + "[1;6D", "s115"},
+        {"rxvt Shift and Ctrl arrows", E + "[a" + E + "Od" + E + "Oc", "s72 s115 s116"},
+        {"rxvt $ ^ @ forms", E + "[7$" + E + "[8^" + E + "[5^" + E + "[3@", "s71 s117 s132 s147"},
+        {"rxvt Ctrl+F1", E + "[11^", "s94"},
+        {"F13-F20 as shifted function keys", E + "[25~" + E + "[34~", "s84 s91"},
+        {"Alt as an Esc prefix: letters", E + "a" + E + "Q" + E + "m", "s30 s16 s50"},
+        {"Alt with digits, minus, equals", E + "1" + E + "0" + E + "-" + E + "=", "s120 s129 s130 s131"},
+        {"Alt with punctuation (dropped later)", E + "[" + E + "." + E + "/", "s26 s52 s53"},
+        {"Alt with Enter, Backspace, Tab", E + "\r" + E + "\x7f" + E + "\t", "s28 s14 s165"},
+        {"Alt with a sequence", E + E + "[A" + E + E + "OP", "s152 s104"},
+        {"keypad centre", E + "[E" + E + "[G", "s76 s76"},
+        {"keypad in application mode", E + "Op" + E + "Oy" + E + "OM" + E + "Ok", "c48 c57 c13 c43"},
+        {"kitty Ctrl+Pause is Ctrl+Break", E + "[57362;5u", "brk"},
+        {"Alt+Del stands in for Ctrl+Break", E + "[3;3~" + E + E + "[3~", "brk brk"},
+        {"kitty keys", E + "[27u" + E + "[97;5u" + E + "[13;5u" + E + "[9;2u", "c27 c1 c10 s15"},
+        {"modifyOtherKeys", E + "[27;5;105~" + E + "[27;3;120~", "c9 s45"},
+        {"UTF-8 to code page 437", "\xc3\xa9\xc3\xbc\xc2\xa3\xe2\x96\x91", "c130 c129 c156 c176"},
+        {"UTF-8 of glyphs for control codes", "\xe2\x98\xba\xe2\x8c\x82", "c1 c127"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(decode_all(r.bytes), r.keys) << r.what;
+}
+
+TEST(KeyDecoder, DropsWhatIsNoPcKey) {
+    const Row rows[] = {
+        {"unknown CSI", E + "[99~" + "x", "c120"},
+        {"private CSI replies", E + "[?1;2c" + E + "[>0;10;1c" + "y", "c121"},
+        {"bracketed paste marks", E + "[200~" + "ab" + E + "[201~", "c97 c98"},
+        {"focus reports", E + "[I" + E + "[O", ""},
+        {"CSI with intermediates", E + "[4 q" + "z", "c122"},
+        {"a key report without a code", E + "[::1;5u" + E + "[27;5;0~", ""},
+        {"kitty Pause without Ctrl and other function keys", E + "[57362u" + E + "[57399u", ""},
+        {"Ctrl+Alt+letter", E + "\x01" + "b", "c98"},
+        {"character without a code page 437 code", "\xe2\x82\xac" "a", "c97"},
+        {"invalid UTF-8", "\xff\xc3" "a", "c97"},
+        {"overlong UTF-8", "\xc0\xaf" "a", "c97"},
+        {"Alt with a character beyond ASCII", E + "\xc3\xa9" + "a", "c97"},
+        {"a sequence broken off by another", E + "[1;" + E + "[A", "s72"},
+        // No key sends more than 40 bytes after CSI or 12 after SS3: those go,
+        // and what follows is read afresh.
+        {"an overlong sequence", E + "[" + std::string(40, '1') + "A", "c49 c49 c65"},
+        {"an endless sequence", E + "[" + std::string(39, '1'), "c49"},
+        {"the longest sequence", E + "[" + std::string(35, '1') + ";5A", "s141"},
+        {"an endless SS3 sequence", E + "O" + std::string(12, '1'), "c49 c49"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(decode_all(r.bytes), r.keys) << r.what;
+}
+
+TEST(KeyDecoder, TerminalSettingsChangeTheMapping) {
+    KeyDecoding rxvt;
+    rxvt.rxvt = true;
+    EXPECT_EQ(decode_all(E + "[25~" + E + "[34~", rxvt), "s86 s93");  // Shift+F3, Shift+F10
+
+    KeyDecoding raw;
+    raw.utf8 = false;
+    EXPECT_EQ(decode_all("\x82\xb0\xff", raw), "c130 c176 c255");
+
+    KeyDecoding marked;
+    marked.parmrk = true;
+    EXPECT_EQ(decode_all(std::string("a\xff\0\0b", 5), marked), "c97 brk c98");
+    marked.utf8 = false;
+    EXPECT_EQ(decode_all("\xff\xff" "a", marked), "c255 c97");
+
+    // An 8-bit codeset: typed bytes are its characters, as PC codes, and
+    // one the PC has no character for is no key.
+    std::uint8_t latin1[128];
+    codes_typed_as(codeset_glyph_bytes("ISO-8859-1"), latin1);
+    KeyDecoding typed_latin1;
+    typed_latin1.utf8 = false;
+    typed_latin1.parmrk = true;
+    typed_latin1.typed_codes = latin1;
+    // é, ü, £, ¤ (none), ÿ doubled by the line's marking
+    EXPECT_EQ(decode_all("\xe9\xfc\xa3\xa4" "\xff\xff" "a", typed_latin1), "c130 c129 c156 c152 c97");
+}
+
+// An incomplete sequence asks for more until the Esc timeout, and is then
+// taken as it stands, so that a lone Esc is the Esc key.
+TEST(KeyDecoder, IncompleteSequencesWaitThenResolve) {
+    struct Case {
+        std::string bytes;
+        Decode timed_out_result;
+        std::size_t used;
+        const char* key;
+    };
+    const Case cases[] = {
+        {E, Decode::key, 1, "c27"},
+        {E + "[", Decode::key, 2, "s26"},
+        {E + "O", Decode::key, 2, "s24"},
+        {E + "[1;5", Decode::none, 5, ""},
+        {E + "[[", Decode::none, 3, ""},
+        {E + E, Decode::key, 1, "c27"},
+        {"\xc3", Decode::none, 1, ""},
+        {"\xe2\x96", Decode::none, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        EXPECT_EQ(decode_key(p, c.bytes.size(), false, {}).result, Decode::again) << "case of " << c.bytes.size() << " bytes";
+        Decoded d = decode_key(p, c.bytes.size(), true, {});
+        EXPECT_EQ(d.result, c.timed_out_result);
+        EXPECT_EQ(d.used, c.used);
+        if (d.result == Decode::key) {
+            EXPECT_EQ(name(d.key), c.key);
+        }
+    }
+}
+
+TEST(KeyDecoder, EscBeforeOtherKeysKeepsOrder) {
+    // Esc, then Esc and Up: the first Esc stands alone.
+    EXPECT_EQ(decode_all(E + E + "x"), "c27 s45");
+    EXPECT_EQ(decode_all(E + E + E + "[B"), "c27 s160");
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "terminal/key_input.h"
+#include "terminal/signals.h"
+#include "console/type_ahead.h"
+
+namespace {
+
+// Bytes come through a pipe standing in for the terminal; the clock is the
+// test's, so the Esc timeout is exact.
+struct PipeInput : ::testing::Test {
+    int fds[2] = {-1, -1};
+    void SetUp() override {
+        ASSERT_EQ(pipe(fds), 0);
+        reset_keyboard();
+        key_decoding = KeyDecoding{};
+    }
+    void TearDown() override {
+        set_key_source(-1, false);
+        close(fds[0]);
+        if (fds[1] >= 0) close(fds[1]);
+        reset_keyboard();
+    }
+    void arrive(const std::string& bytes) { ASSERT_EQ(write(fds[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    std::vector<PcKey> typed() {
+        std::vector<PcKey> keys;
+        while (key_waiting()) keys.push_back(take_key());
+        return keys;
+    }
+};
+
+TEST_F(PipeInput, LoneEscWaitsForTheTimeoutThenIsTheEscKey) {
+    set_key_source(fds[0], true);
+    arrive("\x1b");
+    EXPECT_EQ(take_arrived_keys(1000), 0);
+    EXPECT_EQ(key_timeout_ms(1020), 30);
+    EXPECT_EQ(take_arrived_keys(1049), 0);
+    EXPECT_EQ(take_arrived_keys(1050), 1);
+    EXPECT_EQ(typed(), std::vector<PcKey>{char_key(27)});
+    EXPECT_EQ(key_timeout_ms(1050), -1) << "nothing pending: sleep without limit";
+}
+
+TEST_F(PipeInput, SequenceSplitAcrossReadsIsOneKey) {
+    set_key_source(fds[0], true);
+    arrive("a\x1b");
+    EXPECT_EQ(take_arrived_keys(1000), 1);
+    arrive("[A");
+    EXPECT_EQ(take_arrived_keys(1030), 1);
+    EXPECT_EQ(typed(), (std::vector<PcKey>{char_key('a'), scan_key(72)}));
+}
+
+TEST_F(PipeInput, SigintBecomesCtrlBreakAfterTheKeysBeforeIt) {
+    set_key_source(fds[0], true);
+    install_signal_handlers(false);
+    arrive("xy");
+    raise(SIGINT);
+    raise(SIGINT);
+    EXPECT_EQ(take_arrived_keys(1000), 4);
+    remove_signal_handlers();
+    EXPECT_EQ(typed(), (std::vector<PcKey>{char_key('x'), char_key('y'), ctrl_break_key(), ctrl_break_key()}));
+}
+
+TEST_F(PipeInput, RedirectedInputIsEveryByteAsItIsThenItsEnd) {
+    set_key_source(fds[0], false);
+    arrive(std::string("\x1b[A\0\r", 5));
+    close(fds[1]);
+    fds[1] = -1;
+    EXPECT_EQ(take_arrived_keys(1000), 5);
+    EXPECT_EQ(typed(), (std::vector<PcKey>{char_key(27), char_key('['), char_key('A'), char_key(0), char_key(13)}));
+    take_arrived_keys(1001);
+    EXPECT_TRUE(key_source_ended());
+}
+
+// However the terminal's bytes are split across reads, the same keys come
+// out as from one read of them all, the Esc timeout taken at the end.
+TEST_F(PipeInput, KeysDoNotDependOnHowTheBytesAreSplitAcrossReads) {
+    key_decoding.parmrk = true;
+    const std::string E = "\x1b";
+    const std::string inputs[] = {
+        E + "O" + std::string(12, '1'),
+        E + "[" + std::string(45, '1'),
+        E + "[" + std::string(41, '2') + "A",
+        E + "[" + std::string(35, '3') + ";5A" + "x",
+        E + E + "O" + std::string(11, '4') + "P",
+        E + E + "[1;5A" + E + E + E + "[B" + E,
+        E + "[1;" + E + "[A" + E + "[[B" + E + "[[",
+        E + "\xc3\xa9" + "\xe2\x96\x91" + E + "\xe2\x96",
+        E + "[200~ab" + E + "[201~" + E + "[57362;5u",
+        std::string("\xff\0\0" "\xff\xff" "\xff" "b", 7),
+    };
+    const long now = 1000;
+    auto decoded = [&](const std::string& bytes, std::vector<std::size_t> cuts) {
+        set_key_source(fds[0], true);
+        cuts.push_back(bytes.size());
+        std::size_t from = 0;
+        for (std::size_t cut : cuts) {
+            if (cut > from) arrive(bytes.substr(from, cut - from));
+            take_arrived_keys(now);
+            from = cut;
+        }
+        take_arrived_keys(now + esc_timeout_ms);
+        return typed();
+    };
+    for (const std::string& in : inputs) {
+        const std::vector<PcKey> whole = decoded(in, {});
+        SCOPED_TRACE("input of " + std::to_string(in.size()) + " bytes starting " + std::to_string(in[0] & 0xFF) +
+                     " " + std::to_string(in[1] & 0xFF));
+        std::vector<std::size_t> every_byte;
+        for (std::size_t k = 1; k < in.size(); ++k) every_byte.push_back(k);
+        ASSERT_EQ(decoded(in, every_byte), whole) << "a byte at a time";
+        for (std::size_t a = 1; a < in.size(); ++a) {
+            ASSERT_EQ(decoded(in, {a}), whole) << "split at " << a;
+            for (std::size_t b = a + 1; b < in.size(); ++b) ASSERT_EQ(decoded(in, {a, b}), whole) << "split at " << a << " and " << b;
+        }
+    }
+}
+
+}  // namespace

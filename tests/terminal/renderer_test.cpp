@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console_hooks.h"
+#include "console/program_text.h"
+#include "console/screen.h"
+#include "terminal/glyph_bytes.h"
+#include "terminal/renderer.h"
+#include "terminal/utf8.h"
+#include "support/vterm_screen.h"
+
+namespace {
+
+// The renderer's output for the model as it stands, fed into the emulator.
+struct RoundTrip {
+    VtermScreen vt;
+    Bytes sent;  // every byte so far
+    Bytes last;  // the last frame
+
+    explicit RoundTrip(int rows = 25, int cols = 80, bool truecolor = false) : vt(rows, cols) {
+        console_hooks = ConsoleHooks{};
+        output_redirected = false;
+        reset_program_text();
+        look = TerminalLook{};
+        look.rows = rows, look.cols = cols, look.truecolor = truecolor;
+        shown = ShownScreen{};
+        blinking_glyphs_hidden = false;
+    }
+
+    void frame() {
+        last.clear();
+        render_frame(screen, last);
+        sent += last;
+        vt.feed(last);
+    }
+
+    // Every cell of the window equals the model under it: glyph and colours
+    // (a blank never blinks); the rest of a larger emulator untouched.
+    std::string differences() const {
+        std::ostringstream out;
+        int shown_rows = std::min(vt.rows(), screen_rows), shown_cols = std::min(vt.cols(), screen_cols);
+        int count = 0;
+        for (int r = 1; r <= shown_rows; ++r)
+            for (int c = 1; c <= shown_cols; ++c) {
+                const Cell& want = screen.cells[shown.top + r - 1][shown.left + c - 1];
+                int code = want.code == 0 ? 32 : want.code;
+                int fg = want.attr & 15, bg = (want.attr >> 4) & 7;
+                bool blink = (want.attr & 0x80) && code != 32 && code != 255;
+                if (vt.pc_code(r, c) != code || vt.pc_fg(r, c) != fg || vt.pc_bg(r, c) != bg ||
+                    vt.blink(r, c) != blink || vt.bold(r, c)) {
+                    if (count++ < 5)
+                        out << "row " << r << " col " << c << ": want " << code << " " << fg << "/" << bg
+                            << (blink ? " blink" : "") << ", have " << vt.pc_code(r, c) << " " << vt.pc_fg(r, c)
+                            << "/" << vt.pc_bg(r, c) << (vt.blink(r, c) ? " blink" : "") << "\n";
+                }
+            }
+        if (vt.lines_scrolled_off() != 0) out << "the terminal scrolled\n";
+        if (vt.alternate_screen_used()) out << "the alternate screen was used\n";
+        if (sent.find("\x1b[2J") != Bytes::npos) out << "the whole terminal was erased\n";
+        for (std::size_t at = sent.find("\x1b[J"); at != Bytes::npos; at = sent.find("\x1b[J", at + 1))
+            if (!sent.substr(0, at).ends_with("\x1b[26;1H"))
+                out << "erased below a row other than 25\n";
+        return out.str();
+    }
+};
+
+void put_cell(int row, int col, std::uint8_t code, std::uint8_t attr) {
+    screen.cells[row - 1][col - 1] = Cell{code, attr};
+}
+
+// A double-line border round the whole screen, the 256 glyphs inside, and
+// glyphs in the corners that terminals like to wrap or scroll on.
+void bordered_screen() {
+    set_colour(14, 1);
+    clear_screen();
+    const std::uint8_t a = 0x1E;
+    for (int c = 2; c < 80; ++c) put_cell(1, c, 205, a), put_cell(25, c, 205, a);
+    for (int r = 2; r < 25; ++r) put_cell(r, 1, 186, a), put_cell(r, 80, 186, a);
+    put_cell(1, 1, 201, a), put_cell(1, 80, 187, a), put_cell(25, 1, 200, a), put_cell(25, 80, 188, 0x4F);
+    put_cell(23, 80, 219, 0x2A);
+    put_cell(24, 80, 1, 0x07);
+    for (int code = 0; code < 256; ++code) put_cell(3 + code / 64, 8 + code % 64, static_cast<std::uint8_t>(code), a);
+    move_cursor(12, 30);
+    put_text("BORDERED \x01 \x7f \xec");
+}
+
+TEST(RendererRoundTrip, SeriesOfScreensMatchesTheModelCellForCell) {
+    RoundTrip t;
+    t.frame();
+    EXPECT_EQ(t.differences(), "") << "the blank start";
+
+    bordered_screen();
+    t.frame();
+    EXPECT_EQ(t.differences(), "") << "bordered screen\n" << t.vt.text();
+    EXPECT_EQ(t.vt.glyph(3, 9), 0x263Au);
+    EXPECT_EQ(t.vt.glyph(4, 8 + 63), 0x2302u);
+    EXPECT_EQ(t.vt.glyph(6, 8 + 44), 0x221Eu);
+    EXPECT_EQ(t.vt.glyph(3, 8), U' ');
+
+    // Full-screen colour changes, one after another.
+    for (int fg : {9, 15, 0, 6}) {
+        set_colour(fg, 12 - fg % 5);
+        clear_screen();
+        t.frame();
+        EXPECT_EQ(t.differences(), "") << "cleared in " << fg;
+    }
+
+    // Blink, and the pairs the program uses.
+    set_colour(20, 1);
+    move_cursor(10, 5);
+    put_text("Hit any key to continue - CTRL + Break to Exit");
+    set_colour(14, 1);
+    put_line("");
+    put_text("yellow on blue");
+    set_colour(15, 4);
+    put_text(" white on red");
+    t.frame();
+    EXPECT_EQ(t.differences(), "") << "blink";
+    EXPECT_TRUE(t.vt.blink(10, 5));
+
+    // Scrolling rows 1 to 24 past row 24 while row 25 stands.
+    set_colour(7, 0);
+    clear_screen();
+    move_cursor(25, 1);
+    put_text("row twenty-five stays");
+    move_cursor(1, 1);
+    for (int i = 1; i <= 40; ++i) {
+        put_line("line " + std::to_string(i));
+        if (i % 7 == 0) t.frame();
+    }
+    t.frame();
+    EXPECT_EQ(t.differences(), "") << "scrolled\n" << t.vt.text();
+    EXPECT_EQ(t.vt.row_text(23).substr(0, 7), "line 40");
+
+    // A small change on top of all that sends little.
+    move_cursor(5, 10);
+    put_text("X");
+    t.frame();
+    EXPECT_EQ(t.differences(), "") << "diff";
+    EXPECT_LT(t.last.size(), 20u) << t.last;
+    t.frame();
+    EXPECT_EQ(t.last, "") << "nothing changed, nothing sent";
+}
+
+TEST(RendererRoundTrip, TruecolorGivesTheExactVgaColours) {
+    RoundTrip t(25, 80, true);
+    bordered_screen();
+    set_colour(6, 3);
+    move_cursor(20, 2);
+    put_text("brown on cyan");
+    t.frame();
+    EXPECT_EQ(t.differences(), "");
+    EXPECT_TRUE(t.vt.rgb_colours(20, 2));
+    EXPECT_NE(t.sent.find("38;2;170;85;0"), Bytes::npos) << "brown is AA5500";
+}
+
+TEST(RendererRoundTrip, SixteenColoursSwapRedAndBlue) {
+    RoundTrip t;
+    set_colour(1, 4);
+    clear_screen();
+    set_colour(14, 0);
+    put_text("x");
+    t.frame();
+    EXPECT_EQ(t.differences(), "");
+    EXPECT_NE(t.sent.find("34;41"), Bytes::npos) << "PC 1 on 4 is SGR 34 on 41";
+    EXPECT_NE(t.sent.find("93"), Bytes::npos) << "PC 14 is SGR 93";
+}
+
+// A smaller terminal shows a window onto the model that keeps the cursor's
+// cell in sight, moved no further than it must; never a wrap or a scroll.
+TEST(RendererRoundTrip, SmallerTerminalsShowAWindowThatFollowsTheCursor) {
+    struct Case {
+        int rows, cols;
+        std::vector<std::pair<int, int>> cursor_path;  // the model's cursor, frame by frame
+        int top, left;                                 // the window at the end
+    };
+    const Case cases[] = {
+        {20, 60, {{12, 45}}, 0, 0},
+        {25, 79, {{12, 45}}, 0, 0},
+        {10, 80, {{12, 45}}, 2, 0},
+        {20, 80, {{23, 47}}, 3, 0},             // the pause line of a page
+        {20, 80, {{23, 47}, {10, 1}}, 3, 0},    // still in sight: the window stays
+        {20, 80, {{23, 47}, {2, 1}}, 1, 0},
+        {25, 60, {{3, 57}, {4, 81}}, 0, 20},    // a long entry; the pending column is 80
+        {25, 60, {{4, 81}, {4, 30}}, 0, 20},
+        {25, 60, {{4, 81}, {4, 10}}, 0, 9},
+        {5, 20, {{25, 80}}, 20, 60},
+    };
+    for (const Case& k : cases) {
+        RoundTrip t(k.rows, k.cols);
+        bordered_screen();
+        show_cursor(CursorShape::underline);
+        for (auto [row, col] : k.cursor_path) {
+            screen.row = row, screen.col = col;
+            t.frame();
+            EXPECT_EQ(t.differences(), "") << k.rows << "x" << k.cols << "\n" << t.vt.text();
+            EXPECT_TRUE(t.vt.cursor_visible());
+            EXPECT_EQ(t.vt.cursor_row(), row - shown.top);
+            EXPECT_EQ(t.vt.cursor_col(), std::min(col, 80) - shown.left);
+        }
+        EXPECT_EQ(shown.top, k.top) << k.rows << "x" << k.cols;
+        EXPECT_EQ(shown.left, k.left) << k.rows << "x" << k.cols;
+        Bytes end;
+        append_end_sequence(screen, end);
+        t.vt.feed(end);
+        EXPECT_EQ(t.vt.cursor_row(), k.cursor_path.back().first - k.top);
+    }
+}
+
+TEST(RendererRoundTrip, LargerTerminalsKeepTheRest) {
+    RoundTrip t(30, 100);
+    t.vt.feed("\x1b[27;1Hkept below\x1b[1;85Hkept right");
+    bordered_screen();
+    t.frame();
+    EXPECT_EQ(t.differences(), "");
+    EXPECT_TRUE(t.vt.shows("kept below"));
+    EXPECT_TRUE(t.vt.shows("kept right"));
+}
+
+TEST(RendererRoundTrip, CursorShowsOnlyWhereTheModelShowsIt) {
+    RoundTrip t;
+    t.frame();
+    EXPECT_FALSE(t.vt.cursor_visible());
+
+    move_cursor(7, 12);
+    show_cursor(CursorShape::underline);
+    t.frame();
+    EXPECT_TRUE(t.vt.cursor_visible());
+    EXPECT_EQ(t.vt.cursor_shape(), 2);  // VTERM_PROP_CURSORSHAPE_UNDERLINE
+    EXPECT_EQ(t.vt.cursor_row(), 7);
+    EXPECT_EQ(t.vt.cursor_col(), 12);
+
+    show_cursor(CursorShape::half_block);
+    t.frame();
+    EXPECT_EQ(t.vt.cursor_shape(), 1);  // a block, as near as DECSCUSR comes
+
+    // The pending column is drawn in column 80.
+    move_cursor(9, 80);
+    put_glyphs("z");
+    t.frame();
+    EXPECT_EQ(screen.col, pending_col);
+    EXPECT_EQ(t.vt.cursor_col(), 80);
+    EXPECT_EQ(t.vt.cursor_row(), 9);
+
+    show_cursor(CursorShape::hidden);
+    t.frame();
+    EXPECT_FALSE(t.vt.cursor_visible());
+
+    // At the end the cursor stands at the model's cursor, visible again.
+    move_cursor(20, 3);
+    Bytes end;
+    render_end(screen, end);
+    t.vt.feed(end);
+    EXPECT_TRUE(t.vt.cursor_visible());
+    EXPECT_EQ(t.vt.cursor_row(), 20);
+    EXPECT_EQ(t.vt.cursor_col(), 3);
+    EXPECT_EQ(t.differences(), "");
+}
+
+TEST(RendererRoundTrip, ForgottenScreenIsDrawnAgain) {
+    RoundTrip t;
+    bordered_screen();
+    t.frame();
+    t.vt.feed("\x1b[5;5Hjunk from elsewhere");
+    EXPECT_NE(t.differences(), "");
+    forget_shown();
+    t.frame();
+    EXPECT_EQ(t.differences(), "");
+}
+
+TEST(Renderer, RawCodePageBytesOutsideUtf8) {
+    RoundTrip t;
+    look.utf8 = false;
+    put_glyphs(Bytes("\xc9\xcd\x01\x07\x1b\x7f\xff", 7));
+    Bytes out;
+    render_frame(screen, out);
+    EXPECT_NE(out.find(Bytes("\xc9\xcdoo<^\xff", 7)), Bytes::npos) << out;
+    for (char c : out.substr(out.find('\xc9')))
+        EXPECT_FALSE(c == '\x07' || c == '\x7f') << "no control byte reaches the terminal";
+}
+
+}  // namespace
+
+namespace {
+
+// The renderer's own escape sequences (CSI with its parameters) taken out,
+// what is left of out described where it holds a control: C0, DEL, C1 or, in
+// UTF-8, an encoded C1 (or no UTF-8 at all).
+std::string controls_in(const Bytes& out, bool utf8) {
+    std::ostringstream found;
+    const auto* p = reinterpret_cast<const std::uint8_t*>(out.data());
+    std::size_t n = out.size(), at = 0;
+    while (at < n) {
+        if (p[at] == 0x1b) {
+            std::size_t end = at + 2;
+            while (end < n && p[end] >= 0x20 && p[end] <= 0x3F) ++end;
+            if (at + 1 >= n || p[at + 1] != '[' || end >= n || p[end] < 0x40 || p[end] > 0x7E) {
+                found << "a bare Esc at " << at << "\n";
+                ++at;
+            } else {
+                at = end + 1;
+            }
+            continue;
+        }
+        std::uint32_t cp = p[at];
+        std::size_t used = 1;
+        if (utf8 && read_utf8(p + at, n - at, &cp, &used) != Utf8Step::complete)
+            found << "no UTF-8 at " << at << "\n";
+        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) found << "control " << cp << " at " << at << "\n";
+        at += used;
+    }
+    return found.str();
+}
+
+// Whether an SGR in out turns blink on.
+bool sends_blink(const Bytes& out) {
+    for (std::size_t at = out.find("\x1b["); at != Bytes::npos; at = out.find("\x1b[", at + 1)) {
+        std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == Bytes::npos || out[end] != 'm') continue;
+        std::istringstream params(out.substr(at + 2, end - at - 2));
+        for (std::string p; std::getline(params, p, ';');)
+            if (p == "5") return true;
+    }
+    return false;
+}
+
+// Every code on screen, in plain and blinking colours.
+void all_codes_screen() {
+    reset_program_text();
+    for (int code = 0; code < 256; ++code) {
+        put_cell(1 + code / 64, 1 + code % 64, static_cast<std::uint8_t>(code), 0x1E);
+        put_cell(6 + code / 64, 1 + code % 64, static_cast<std::uint8_t>(code), 0x94);
+    }
+}
+
+TEST(RendererBytes, NoCodeReachesTheTerminalAsAControlInAnyCharset) {
+    struct Case {
+        const char* name;
+        bool utf8;
+        const char* table;
+    };
+    std::vector<Case> cases = {
+        {"UTF-8", true, nullptr},
+        {"code page 437", false, cp437_glyph_bytes},
+        {"ASCII", false, ascii_glyph_bytes},
+    };
+    for (const char* codeset : {"ISO-8859-1", "ISO-8859-5", "KOI8-R", "CP1252", "EUC-JP"}) {
+        const char* table = codeset_glyph_bytes(codeset);
+        ASSERT_NE(table, nullptr) << codeset;
+        Bytes copy(table, 256);  // the next call reuses the table
+        static std::vector<Bytes> kept;
+        kept.push_back(copy);
+        cases.push_back({codeset, false, kept.back().data()});
+    }
+    for (const Case& k : cases)
+        for (bool software_blink : {false, true})
+            for (bool hidden : {false, true}) {
+                RoundTrip t;
+                look.utf8 = k.utf8;
+                if (k.table) look.glyph_bytes = k.table;
+                look.software_blink = software_blink;
+                all_codes_screen();
+                show_cursor(CursorShape::underline);
+                blinking_glyphs_hidden = hidden;
+                t.frame();
+                EXPECT_EQ(controls_in(t.sent, k.utf8), "") << k.name << (software_blink ? ", software blink" : "");
+                if (!k.utf8) {
+                    for (int code = 0; code < 256; ++code)
+                        ASSERT_FALSE(is_control_byte(static_cast<std::uint8_t>(k.table[code])))
+                            << k.name << " code " << code;
+                }
+            }
+}
+
+TEST(RendererBytes, GlyphsInAnEightBitCodeset) {
+    struct Case {
+        const char* codeset;
+        std::uint8_t code;
+        char byte;
+    };
+    const Case cases[] = {
+        {"ISO-8859-1", 130, '\xe9'},  // e acute
+        {"ISO-8859-1", 205, '='},     // a double line: no such glyph there
+        {"ISO-8859-1", 255, '\xa0'},  // the no-break space
+        {"ISO-8859-1", 1, 'o'},       // a face: a look-alike, never byte 1
+        {"KOI8-R", 205, '\xa0'},      // KOI8 has the double line
+        {"KOI8-R", 130, 'e'},
+        {"CP1252", 159, 'f'},         // the f hook is 0x83 there, a C1 control to a terminal
+        {"ISO-8859-7", 224, '\xe1'},  // alpha
+    };
+    for (const Case& k : cases) {
+        const char* table = codeset_glyph_bytes(k.codeset);
+        ASSERT_NE(table, nullptr) << k.codeset;
+        EXPECT_EQ(table[k.code], k.byte) << k.codeset << " code " << int{k.code};
+    }
+    EXPECT_EQ(codeset_glyph_bytes("NO-SUCH-CODESET-9"), nullptr);
+}
+
+// A cleared screen in a blinking colour sends no SGR 5: rxvt and the Linux
+// console would show it as a bright background.
+TEST(RendererBytes, BlanksNeverBlink) {
+    RoundTrip t;
+    set_colour(20, 1);
+    clear_screen();
+    put_glyphs(Bytes("\x00 \xff", 3));
+    t.frame();
+    EXPECT_FALSE(sends_blink(t.sent)) << t.sent.substr(0, 40);
+    EXPECT_EQ(t.differences(), "");
+    put_text("HIT");
+    t.frame();
+    EXPECT_TRUE(sends_blink(t.last)) << "a glyph blinks: " << t.last;
+    EXPECT_TRUE(t.vt.blink(1, 4));
+    EXPECT_FALSE(t.vt.blink(1, 7)) << "the blank after it";
+    EXPECT_EQ(t.differences(), "");
+}
+
+// Where the terminal does not blink SGR 5 as the PC does, the renderer hides
+// and shows the blinking glyphs itself: each toggle sends those cells only.
+TEST(RendererBytes, SoftwareBlinkTogglesTheBlinkingGlyphs) {
+    RoundTrip t;
+    look.software_blink = true;
+    set_colour(14, 1);
+    clear_screen();
+    move_cursor(5, 30);
+    set_colour(20, 1);
+    put_text("K E");
+    set_colour(14, 1);
+    put_text(" steady");
+    t.frame();
+    for (bool hidden : {true, false, true}) {
+        blinking_glyphs_hidden = hidden;
+        t.frame();
+        EXPECT_EQ(t.vt.row_text(5).substr(29, 10), hidden ? "    steady" : "K E steady") << t.last;
+        EXPECT_EQ(t.vt.pc_bg(5, 30), 1);
+        EXPECT_EQ(t.vt.pc_fg(5, 30), 4);
+        EXPECT_FALSE(t.vt.blink(5, 30));
+        EXPECT_LT(t.last.size(), 24u) << "two cells change: " << t.last;
+    }
+    t.frame();
+    EXPECT_EQ(t.last, "") << "no toggle, nothing sent";
+    EXPECT_TRUE(shows_blinking_glyph(screen));
+    EXPECT_FALSE(sends_blink(t.sent));
+
+    clear_screen();
+    t.frame();
+    EXPECT_FALSE(shows_blinking_glyph(screen)) << "blanks in a blinking colour need no toggles";
+}
+
+TEST(RendererBytes, BlinkToggleEverySixteenFramesOfSeventyHertz) {
+    // 16 / 70 s is 228.57 ms.
+    const std::pair<long, bool> phases[] = {{0, false}, {228, false}, {229, true}, {457, true}, {458, false},
+                                            {686, true}, {1599, false}, {1600, true}};
+    for (auto [ms, hidden] : phases) EXPECT_EQ(blink_hidden_at(ms), hidden) << ms;
+    EXPECT_EQ(next_blink_toggle_ms(0), 229);
+    EXPECT_EQ(next_blink_toggle_ms(229), 458);
+    EXPECT_EQ(next_blink_toggle_ms(1599), 1600);
+}
+
+// After a resize the cells beyond the 80 x 25 area are blanked in the
+// terminal's default colours; the area itself is only drawn over.
+TEST(RendererBytes, ResizeErasesOutsideTheScreenOnly) {
+    for (auto [rows, cols] : {std::pair{30, 100}, std::pair{25, 81}, std::pair{27, 80}, std::pair{20, 90}}) {
+        RoundTrip t(rows, cols);
+        bordered_screen();
+        t.frame();
+        t.vt.feed("\x1b[0;45m");
+        for (int r = 1; r <= rows; ++r) t.vt.feed("\x1b[" + std::to_string(r) + ";1H" + std::string(cols, 'x'));
+        forget_shown();
+        shown.erase_outside = true;
+        t.frame();
+        EXPECT_EQ(t.differences(), "") << rows << "x" << cols << "\n" << t.vt.text();
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c)
+                if (r > 25 || c > 80) {
+                    ASSERT_EQ(t.vt.glyph(r, c), U' ') << r << "," << c;
+                    ASSERT_EQ(t.vt.pc_bg(r, c), -1) << "the default background at " << r << "," << c;
+                }
+        std::size_t reset = t.last.find("\x1b[0m");
+        ASSERT_NE(reset, Bytes::npos);
+        EXPECT_LT(reset, std::min(t.last.find("\x1b[K"), t.last.find("\x1b[J")));
+        EXPECT_EQ(t.last.find("\x1b[2J"), Bytes::npos);
+        t.frame();
+        EXPECT_EQ(t.last, "") << "erased once";
+    }
+}
+
+}  // namespace
