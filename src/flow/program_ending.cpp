@@ -6,7 +6,7 @@
 #include "console/type_ahead.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
-#include "console/sound/tone.h"
+#include "console/sound/tone_player.h"
 #include "flow/error_trap.h"
 #include "flow/fatal_report.h"
 #include "flow/file_channel.h"

@@ -5,7 +5,7 @@
 #include "console/keyboard.h"
 #include "console/program_text.h"
 #include "console/screen.h"
-#include "console/sound/tone.h"
+#include "console/sound/tone_player.h"
 #include "flow/screen_texts.h"
 
 namespace {

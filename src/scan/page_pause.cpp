@@ -1,7 +1,8 @@
+#include "scan/page_pause.h"
+
 #include "console/keyboard.h"
 #include "console/program_text.h"
 #include "console/screen.h"
-#include "scan/scan.h"
 #include "scan/search_state.h"
 
 namespace {

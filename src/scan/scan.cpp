@@ -2,6 +2,7 @@
 
 #include "scan/list_reader.h"
 #include "scan/matcher.h"
+#include "scan/page_pause.h"
 #include "scan/report_entry.h"
 #include "scan/report_finder.h"
 #include "scan/search_state.h"

@@ -5,9 +5,3 @@
 #include "scan/list_source.h"
 
 void scan_list_file(ListSource& file, const Bytes& subject, const Bytes& banner);
-
-// The page line counter at which the page test pauses.
-constexpr int page_threshold = 19;
-
-void page_check(const Bytes& banner);
-void page_pause(const Bytes& banner);

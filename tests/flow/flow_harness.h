@@ -18,7 +18,7 @@
 #include "console/pc_key.h"
 #include "console/type_ahead.h"
 #include "console/screen.h"
-#include "console/sound/tone.h"
+#include "console/sound/tone_player.h"
 #include "flow/entry.h"
 #include "support/temp_dir.h"
 #include "support/console_reset.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/failure.h"
+#include "scan/page_pause.h"
 #include "scan/report_entry.h"
 #include "scan/scan.h"
 

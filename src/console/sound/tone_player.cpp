@@ -1,4 +1,4 @@
-#include "console/sound/tone.h"
+#include "console/sound/tone_player.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -6,7 +6,7 @@
 
 #include "console/console_hooks.h"
 #include "console/failure.h"
-#include "console/sound/tone.h"
+#include "console/sound/tone_player.h"
 
 namespace {
 

@@ -1,0 +1,11 @@
+#pragma once
+// The page test after every position tried: at the threshold the pause line,
+// a key wait (Ctrl+Break there throws BreakKey), and a fresh page headed by
+// the banner of the list file being searched.
+#include "console/bytes.h"
+
+// The page line counter at which the page test pauses.
+constexpr int page_threshold = 19;
+
+void page_check(const Bytes& banner);
+void page_pause(const Bytes& banner);
