@@ -22,7 +22,7 @@ void write_redirected_line(const Bytes& s);
 void write_redirected_joined(std::string_view first, std::string_view second, bool then_line_end);
 
 // Some byte below 14 is in s: it may be one that is dropped, turned into a
-// line end or counted unlike a glyph (eight bytes at a time).
+// line end or counted unlike a glyph (a word or a vector at a time).
 inline bool may_hold_control(std::string_view s) { return holds_byte_below(s, 14); }
 
 // For text laid out by its writer: whether the count stands at column 1, as

@@ -3,15 +3,9 @@
 #include <cstdint>
 
 #include "console/screen.h"
-#include "terminal/renderer.h"
 
-namespace {
-
-int column = 1;  // 1..81, counted as the redirected output counts
-
-}  // namespace
-
-void append_plain_text(Bytes& out, const Bytes& text) {
+void append_plain_text(PlainText& plain, const TerminalLook& look, Bytes& out, const Bytes& text) {
+    int& column = plain.column;
     for (char ch : text) {
         auto b = static_cast<std::uint8_t>(ch);
         if (b >= 10 && b <= 13) {
@@ -28,9 +22,7 @@ void append_plain_text(Bytes& out, const Bytes& text) {
             column = next;
             continue;
         }
-        append_glyph(out, b);
+        append_glyph(look, out, b);
         ++column;
     }
 }
-
-void reset_plain_text() { column = 1; }

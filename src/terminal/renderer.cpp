@@ -6,10 +6,6 @@
 #include "terminal/cp437.h"
 #include "terminal/utf8.h"
 
-TerminalLook look;
-ShownScreen shown;
-bool blinking_glyphs_hidden = false;
-
 namespace {
 
 // ANSI numbers its colours with red and blue swapped against the PC.
@@ -38,45 +34,45 @@ void append_rgb(Bytes& out, const char* lead, int colour) {
     append_number(out, static_cast<int>(rgb & 0xFF));
 }
 
-void set_attr(Bytes& out, std::uint8_t attr) {
+void set_attr(Renderer& r, Bytes& out, std::uint8_t attr) {
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x07, blink = attr >> 7;
-    if (fg == shown.fg && bg == shown.bg && blink == shown.blink) return;
+    if (fg == r.shown.fg && bg == r.shown.bg && blink == r.shown.blink) return;
     out += "\x1b[";
     bool first = true;
     auto sep = [&] {
         if (!first) out += ';';
         first = false;
     };
-    if (shown.fg < 0 || shown.bg < 0 || shown.blink < 0) {
+    if (r.shown.fg < 0 || r.shown.bg < 0 || r.shown.blink < 0) {
         // Whatever the terminal had before (bold, reverse...) goes.
         out += '0';
         first = false;
-        shown.fg = shown.bg = -1;
-        shown.blink = 0;
+        r.shown.fg = r.shown.bg = -1;
+        r.shown.blink = 0;
     }
-    if (fg != shown.fg) {
+    if (fg != r.shown.fg) {
         sep();
-        if (look.truecolor) append_rgb(out, "38;2;", fg);
+        if (r.look.truecolor) append_rgb(out, "38;2;", fg);
         else append_number(out, fg < 8 ? 30 + ansi_of_pc[fg] : 90 + ansi_of_pc[fg - 8]);
     }
-    if (bg != shown.bg) {
+    if (bg != r.shown.bg) {
         sep();
-        if (look.truecolor) append_rgb(out, "48;2;", bg);
+        if (r.look.truecolor) append_rgb(out, "48;2;", bg);
         else append_number(out, 40 + ansi_of_pc[bg]);
     }
-    if (blink != shown.blink) {
+    if (blink != r.shown.blink) {
         sep();
         out += blink ? "5" : "25";
     }
     out += 'm';
-    shown.fg = fg, shown.bg = bg, shown.blink = blink;
+    r.shown.fg = fg, r.shown.bg = bg, r.shown.blink = blink;
 }
 
-void move_to(Bytes& out, int row, int col) {
-    if (shown.row == row && shown.col == col) return;
-    if (shown.row == row && shown.col > 0 && col > shown.col) {
+void move_to(Renderer& r, Bytes& out, int row, int col) {
+    if (r.shown.row == row && r.shown.col == col) return;
+    if (r.shown.row == row && r.shown.col > 0 && col > r.shown.col) {
         out += "\x1b[";
-        if (col - shown.col > 1) append_number(out, col - shown.col);
+        if (col - r.shown.col > 1) append_number(out, col - r.shown.col);
         out += 'C';
     } else if (row == 1 && col == 1) {
         out += "\x1b[H";
@@ -87,11 +83,11 @@ void move_to(Bytes& out, int row, int col) {
         append_number(out, col);
         out += 'H';
     }
-    shown.row = row, shown.col = col;
+    r.shown.row = row, r.shown.col = col;
 }
 
-int visible_rows() { return std::min(screen_rows, look.rows); }
-int visible_cols() { return std::min(screen_cols, look.cols); }
+int visible_rows(const Renderer& r) { return std::min(screen_rows, r.look.rows); }
+int visible_cols(const Renderer& r) { return std::min(screen_cols, r.look.cols); }
 
 bool blank_glyph(std::uint8_t code) { return code == 0 || code == 32 || code == 255; }
 bool blinking_glyph(const Cell& c) { return (c.attr & 0x80) && !blank_glyph(c.code); }
@@ -99,12 +95,12 @@ bool blinking_glyph(const Cell& c) { return (c.attr & 0x80) && !blank_glyph(c.co
 // The cell as the terminal gets it. A blank blinks the same as it stands, and
 // terminals that show SGR 5 as a bright background would light it up; under
 // software blink the glyph itself comes and goes.
-Cell as_drawn(Cell c) {
+Cell as_drawn(const Renderer& r, Cell c) {
     if (blank_glyph(c.code)) {
         c.attr &= 0x7F;
-    } else if ((c.attr & 0x80) && look.software_blink) {
+    } else if ((c.attr & 0x80) && r.look.software_blink) {
         c.attr &= 0x7F;
-        if (blinking_glyphs_hidden) c.code = 32;
+        if (r.blinking_glyphs_hidden) c.code = 32;
     }
     return c;
 }
@@ -113,54 +109,54 @@ Cell as_drawn(Cell c) {
 // it is while the cursor's cell is in it, and otherwise moves it just far
 // enough to bring the cell in: a pause line or a long entry below or right of
 // a top-left crop would look like a hung program.
-void follow_cursor(const ScreenState& s) {
-    int rows = visible_rows(), cols = visible_cols();
+void follow_cursor(Renderer& r, const ScreenState& s) {
+    int rows = visible_rows(r), cols = visible_cols(r);
     int row = s.row, col = std::min(s.col, screen_cols);
-    int top = shown.top, left = shown.left;
+    int top = r.shown.top, left = r.shown.left;
     if (row <= top) top = row - 1;
     else if (row > top + rows) top = row - rows;
     if (col <= left) left = col - 1;
     else if (col > left + cols) left = col - cols;
     top = std::clamp(top, 0, screen_rows - rows);
     left = std::clamp(left, 0, screen_cols - cols);
-    if (top == shown.top && left == shown.left) return;
-    shown.top = top, shown.left = left;
-    shown.valid = false;
+    if (top == r.shown.top && left == r.shown.left) return;
+    r.shown.top = top, r.shown.left = left;
+    r.shown.valid = false;
 }
 
 // After a resize, terminals that reflow leave pieces of old rows beyond the
 // 80 x 25 cells; they go, in the terminal's default colours.
-void erase_outside(Bytes& out) {
+void erase_outside(Renderer& r, Bytes& out) {
     out += "\x1b[0m";
-    shown.fg = shown.bg = shown.blink = -1;
-    if (look.cols > screen_cols)
-        for (int r = 1; r <= visible_rows(); ++r) {
-            move_to(out, r, screen_cols + 1);
+    r.shown.fg = r.shown.bg = r.shown.blink = -1;
+    if (r.look.cols > screen_cols)
+        for (int row = 1; row <= visible_rows(r); ++row) {
+            move_to(r, out, row, screen_cols + 1);
             out += "\x1b[K";
         }
-    if (look.rows > screen_rows) {
-        move_to(out, screen_rows + 1, 1);
+    if (r.look.rows > screen_rows) {
+        move_to(r, out, screen_rows + 1, 1);
         out += "\x1b[J";
     }
 }
 
-void set_cursor_shape(Bytes& out, int shape) {
-    if (shape == shown.cursor) return;
+void set_cursor_shape(Renderer& r, Bytes& out, int shape) {
+    if (shape == r.shown.cursor) return;
     if (shape == static_cast<int>(CursorShape::hidden)) {
         out += "\x1b[?25l";
     } else {
         // The PC cursor blinks; the half block is as near as DECSCUSR comes.
         bool underline = shape == static_cast<int>(CursorShape::underline);
-        if (look.linux_console) out += underline ? "\x1b[?2c" : "\x1b[?4c";
+        if (r.look.linux_console) out += underline ? "\x1b[?2c" : "\x1b[?4c";
         else out += underline ? "\x1b[3 q" : "\x1b[1 q";
-        if (shown.cursor <= 0) out += "\x1b[?25h";
+        if (r.shown.cursor <= 0) out += "\x1b[?25h";
     }
-    shown.cursor = shape;
+    r.shown.cursor = shape;
 }
 
 }  // namespace
 
-void append_glyph(Bytes& out, std::uint8_t code) {
+void append_glyph(const TerminalLook& look, Bytes& out, std::uint8_t code) {
     if (look.utf8) append_utf8(out, code == 0 ? ' ' : cp437_unicode[code]);
     else out += look.glyph_bytes[code];
 }
@@ -172,75 +168,75 @@ long next_blink_toggle_ms(long now_ms) {
     return (next_half * blink_half_period_us + 999) / 1000;
 }
 
-bool shows_blinking_glyph(const ScreenState& s) {
-    for (int r = 1; r <= visible_rows(); ++r)
-        for (int c = 1; c <= visible_cols(); ++c)
-            if (blinking_glyph(s.cells[shown.top + r - 1][shown.left + c - 1])) return true;
+bool shows_blinking_glyph(const Renderer& r, const ScreenState& s) {
+    for (int row = 1; row <= visible_rows(r); ++row)
+        for (int c = 1; c <= visible_cols(r); ++c)
+            if (blinking_glyph(s.cells[r.shown.top + row - 1][r.shown.left + c - 1])) return true;
     return false;
 }
 
-void forget_shown() {
-    shown.valid = false;
-    shown.row = shown.col = 0;
-    shown.fg = shown.bg = shown.blink = -1;
-    shown.cursor = -1;
+void forget_shown(Renderer& r) {
+    r.shown.valid = false;
+    r.shown.row = r.shown.col = 0;
+    r.shown.fg = r.shown.bg = r.shown.blink = -1;
+    r.shown.cursor = -1;
 }
 
-void render_frame(const ScreenState& s, Bytes& out) {
-    int rows = visible_rows(), cols = visible_cols();
-    follow_cursor(s);
-    if (shown.erase_outside) erase_outside(out);
-    shown.erase_outside = false;
-    bool toggled = look.software_blink && shown.blink_hidden != blinking_glyphs_hidden;
-    shown.blink_hidden = blinking_glyphs_hidden;
+void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
+    int rows = visible_rows(r), cols = visible_cols(r);
+    follow_cursor(r, s);
+    if (r.shown.erase_outside) erase_outside(r, out);
+    r.shown.erase_outside = false;
+    bool toggled = r.look.software_blink && r.shown.blink_hidden != r.blinking_glyphs_hidden;
+    r.shown.blink_hidden = r.blinking_glyphs_hidden;
     bool hid_cursor = false;
-    for (int r = 1; r <= rows; ++r) {
+    for (int row = 1; row <= rows; ++row) {
         for (int c = 1; c <= cols; ++c) {
-            const Cell& want = s.cells[shown.top + r - 1][shown.left + c - 1];
-            Cell& have = shown.cells[shown.top + r - 1][shown.left + c - 1];
-            if (shown.valid && want == have && !(toggled && blinking_glyph(want))) continue;
-            if (!hid_cursor && shown.cursor != static_cast<int>(CursorShape::hidden)) {
-                set_cursor_shape(out, static_cast<int>(CursorShape::hidden));
+            const Cell& want = s.cells[r.shown.top + row - 1][r.shown.left + c - 1];
+            Cell& have = r.shown.cells[r.shown.top + row - 1][r.shown.left + c - 1];
+            if (r.shown.valid && want == have && !(toggled && blinking_glyph(want))) continue;
+            if (!hid_cursor && r.shown.cursor != static_cast<int>(CursorShape::hidden)) {
+                set_cursor_shape(r, out, static_cast<int>(CursorShape::hidden));
                 hid_cursor = true;
             }
-            move_to(out, r, c);
-            Cell drawn = as_drawn(want);
-            set_attr(out, drawn.attr);
-            append_glyph(out, drawn.code);
+            move_to(r, out, row, c);
+            Cell drawn = as_drawn(r, want);
+            set_attr(r, out, drawn.attr);
+            append_glyph(r.look, out, drawn.code);
             have = want;
             // In the terminal's last column the next glyph would wrap (and
             // scroll on its last row): only an absolute move may follow.
-            shown.col = c == look.cols ? 0 : c + 1;
-            if (shown.col == 0) shown.row = 0;
+            r.shown.col = c == r.look.cols ? 0 : c + 1;
+            if (r.shown.col == 0) r.shown.row = 0;
         }
     }
-    shown.valid = true;
+    r.shown.valid = true;
     // The cursor shows only where the model shows it; in the pending column
     // it stands in column 80.
-    int row = s.row - shown.top, col = std::min(s.col, screen_cols) - shown.left;
+    int row = s.row - r.shown.top, col = std::min(s.col, screen_cols) - r.shown.left;
     bool visible = s.shape != CursorShape::hidden && row >= 1 && row <= rows && col >= 1 && col <= cols;
     if (visible) {
-        move_to(out, row, col);
-        set_cursor_shape(out, static_cast<int>(s.shape));
+        move_to(r, out, row, col);
+        set_cursor_shape(r, out, static_cast<int>(s.shape));
     } else {
-        set_cursor_shape(out, static_cast<int>(CursorShape::hidden));
+        set_cursor_shape(r, out, static_cast<int>(CursorShape::hidden));
     }
 }
 
-void append_end_sequence(const ScreenState& s, Bytes& out) {
-    int row = std::clamp(s.row - shown.top, 1, visible_rows());
-    int col = std::clamp(std::min(s.col, screen_cols) - shown.left, 1, visible_cols());
+void append_end_sequence(const Renderer& r, const ScreenState& s, Bytes& out) {
+    int row = std::clamp(s.row - r.shown.top, 1, visible_rows(r));
+    int col = std::clamp(std::min(s.col, screen_cols) - r.shown.left, 1, visible_cols(r));
     out += "\x1b[";
     append_number(out, row);
     out += ';';
     append_number(out, col);
     out += "H\x1b[0m";
-    out += look.linux_console ? "\x1b[?0c" : "\x1b[0 q";
+    out += r.look.linux_console ? "\x1b[?0c" : "\x1b[0 q";
     out += "\x1b[?25h";
 }
 
-void render_end(const ScreenState& s, Bytes& out) {
-    render_frame(s, out);
-    append_end_sequence(s, out);
-    forget_shown();
+void render_end(Renderer& r, const ScreenState& s, Bytes& out) {
+    render_frame(r, s, out);
+    append_end_sequence(r, s, out);
+    forget_shown(r);
 }

@@ -3,7 +3,8 @@
 // before: changed cells only, colours and cursor moves only where needed. A
 // terminal of 80 x 25 or more shows the model in its top-left cells; a smaller
 // one shows a window onto it that follows the cursor. Pure: it fills a byte
-// string that the caller writes out in one piece.
+// string that the caller writes out in one piece, and all it keeps between
+// frames is in the Renderer the caller passes in.
 #include "console/bytes.h"
 #include "console/screen.h"
 #include "terminal/glyph_bytes.h"
@@ -31,15 +32,16 @@ struct ShownScreen {
     bool erase_outside = false;  // the next frame blanks what lies beyond the 80 x 25 cells
 };
 
-extern TerminalLook look;
-extern ShownScreen shown;
+struct Renderer {
+    TerminalLook look;
+    ShownScreen shown;
+    // For software blink: whether blinking glyphs are in their hidden half
+    // now. The caller sets it from its clock before each frame.
+    bool blinking_glyphs_hidden = false;
+};
 
 // A code's glyph as the terminal takes it: never a control byte.
-void append_glyph(Bytes& out, std::uint8_t code);
-
-// For software blink: whether blinking glyphs are in their hidden half now.
-// The caller sets it from its clock before each frame.
-extern bool blinking_glyphs_hidden;
+void append_glyph(const TerminalLook& look, Bytes& out, std::uint8_t code);
 
 // The PC's blink rate: the VGA toggles every 16 frames of its 70 Hz, about
 // every 229 ms. The half a clock time falls in, and when the next one begins.
@@ -47,17 +49,17 @@ bool blink_hidden_at(long now_ms);
 long next_blink_toggle_ms(long now_ms);
 
 // Whether the terminal shows a glyph that software blink must toggle.
-bool shows_blinking_glyph(const ScreenState& s);
+bool shows_blinking_glyph(const Renderer& r, const ScreenState& s);
 
 // The next frame draws everything (start, resize, return from a stop).
-void forget_shown();
+void forget_shown(Renderer& r);
 
-// Appends what brings the terminal from `shown` to s; nothing when they agree.
-void render_frame(const ScreenState& s, Bytes& out);
+// Appends what brings the terminal from r.shown to s; nothing when they agree.
+void render_frame(Renderer& r, const ScreenState& s, Bytes& out);
 
 // The cursor at the model's cursor (absolute), visible in the terminal's own
 // shape, colours back to the default: what every end sends last.
-void append_end_sequence(const ScreenState& s, Bytes& out);
+void append_end_sequence(const Renderer& r, const ScreenState& s, Bytes& out);
 
 // A last frame, then the end sequence.
-void render_end(const ScreenState& s, Bytes& out);
+void render_end(Renderer& r, const ScreenState& s, Bytes& out);

@@ -30,6 +30,8 @@ namespace {
 constexpr long frame_interval_ms = 15;
 
 bool opened = false;
+Renderer renderer;     // what the terminal can do and what it shows
+PlainText plain_text;  // the column of a terminal that takes plain lines
 bool drawing = false;  // a terminal shows the screen
 long last_frame_ms = -frame_interval_ms;
 bool frame_pending = false;  // the model changed since the last frame
@@ -52,17 +54,17 @@ void send_frame() {
     frames_missed = false;
     Bytes out;
     if (resized) {
-        tty_size(&look.rows, &look.cols);
-        forget_shown();
-        shown.erase_outside = true;
+        tty_size(&renderer.look.rows, &renderer.look.cols);
+        forget_shown(renderer);
+        renderer.shown.erase_outside = true;
     }
     long now = monotonic_ms();
-    blinking_glyphs_hidden = look.software_blink && blink_hidden_at(now);
-    render_frame(screen, out);
+    renderer.blinking_glyphs_hidden = renderer.look.software_blink && blink_hidden_at(now);
+    render_frame(renderer, screen, out);
     for (; pending_bells > 0; --pending_bells) out += '\a';
     if (!out.empty()) write_all(tty_fd, out.data(), out.size());
     Bytes end;
-    append_end_sequence(screen, end);
+    append_end_sequence(renderer, screen, end);
     set_restore_bytes(end);
     last_frame_ms = now;
     frame_pending = false;
@@ -71,8 +73,8 @@ void send_frame() {
 // Under software blink, while a blinking glyph is in sight: when the next
 // toggle is due (-1: none). Without one the program sleeps until woken.
 long next_blink_ms(long now) {
-    if (!drawing || !look.software_blink || !shows_blinking_glyph(screen)) return -1;
-    return shown.blink_hidden != blink_hidden_at(now) ? now : next_blink_toggle_ms(now);
+    if (!drawing || !renderer.look.software_blink || !shows_blinking_glyph(renderer, screen)) return -1;
+    return renderer.shown.blink_hidden != blink_hidden_at(now) ? now : next_blink_toggle_ms(now);
 }
 
 void frame_if_due() {
@@ -160,20 +162,20 @@ ProfileInputs profile_inputs() {
     return in;
 }
 
-// Sets look.utf8 and look.glyph_bytes for the profile, asking the terminal
+// Sets renderer.look.utf8 and renderer.look.glyph_bytes for the profile, asking the terminal
 // where the profile says to; keys typed while it answers go to *typed.
 std::uint8_t typed_codes[128];
 const std::uint8_t* key_typed_codes = nullptr;  // what typed bytes beyond ASCII stand for
 
 void choose_glyphs(const TerminalProfile& profile, bool may_ask, Bytes* typed) {
     GlyphEncoding glyphs = profile.glyphs;
-    look.glyph_bytes = ascii_glyph_bytes;
-    if (glyphs == GlyphEncoding::cp437) look.glyph_bytes = cp437_glyph_bytes;
+    renderer.look.glyph_bytes = ascii_glyph_bytes;
+    if (glyphs == GlyphEncoding::cp437) renderer.look.glyph_bytes = cp437_glyph_bytes;
     if (glyphs == GlyphEncoding::codeset) {
         const char* table = codeset_glyph_bytes(profile.codeset.c_str());
         // A codeset iconv does not know says no more than none at all.
         if (table) {
-            look.glyph_bytes = table;
+            renderer.look.glyph_bytes = table;
             // Typed characters come in the same codeset.
             codes_typed_as(table, typed_codes);
             key_typed_codes = typed_codes;
@@ -183,13 +185,13 @@ void choose_glyphs(const TerminalProfile& profile, bool may_ask, Bytes* typed) {
     }
     if (glyphs == GlyphEncoding::ask)
         glyphs = may_ask && terminal_takes_utf8(tty_fd, typed) ? GlyphEncoding::utf8 : GlyphEncoding::ascii;
-    look.utf8 = glyphs == GlyphEncoding::utf8;
+    renderer.look.utf8 = glyphs == GlyphEncoding::utf8;
 }
 
 // Program text for a terminal that takes no escape sequences.
 void text_to_plain_terminal(const Bytes& bytes) {
     Bytes out;
-    append_plain_text(out, bytes);
+    append_plain_text(plain_text, renderer.look, out, bytes);
     text_to_standard_output(out);
 }
 
@@ -234,32 +236,31 @@ void open_terminal() {
     // A terminal that takes no escape sequences gets the program's text as
     // plain lines, the way redirected output has it.
     drawing = have_tty && !profile.plain;
-    look = TerminalLook{};
-    shown = ShownScreen{};
+    renderer = Renderer{};
     Bytes typed;  // keys typed while the terminal was asked
     // Before raw mode: a signal while the terminal is asked gives it back.
     install_signal_handlers(have_tty);
     if (have_tty) enter_raw_mode();
     if (have_tty || left_alone) choose_glyphs(profile, have_tty, &typed);
     if (drawing) {
-        look.truecolor = truecolor_wanted(colour_clues_from_environment());
-        look.linux_console = profile.linux_console;
-        look.software_blink = profile.software_blink;
-        tty_size(&look.rows, &look.cols);
-        forget_shown();
+        renderer.look.truecolor = truecolor_wanted(colour_clues_from_environment());
+        renderer.look.linux_console = profile.linux_console;
+        renderer.look.software_blink = profile.software_blink;
+        tty_size(&renderer.look.rows, &renderer.look.cols);
+        forget_shown(renderer);
         console_hooks.changed = on_changed;
         console_hooks.busy = on_busy;
         console_hooks.present = on_present;
         console_hooks.bell = on_bell;
     } else if ((have_tty || left_alone) && !output_redirected) {
         output_redirected = true;
-        reset_plain_text();
+        plain_text = PlainText{};
         console_hooks.text_out = text_to_plain_terminal;
         console_hooks.bell = bell_to_plain_terminal;
     }
     key_decoding = KeyDecoding{};
-    key_decoding.utf8 = look.utf8;
-    key_decoding.typed_codes = look.utf8 ? nullptr : key_typed_codes;
+    key_decoding.utf8 = renderer.look.utf8;
+    key_decoding.typed_codes = renderer.look.utf8 ? nullptr : key_typed_codes;
     key_decoding.rxvt = term_starts("rxvt");
     key_decoding.parmrk = true;
     // Keys from the terminal only when standard input is the terminal.
@@ -279,7 +280,7 @@ void close_terminal() {
     if (drawing && tty_in_foreground()) {
         Bytes out;
         redraw_wanted = false;
-        render_end(screen, out);
+        render_end(renderer, screen, out);
         for (; pending_bells > 0; --pending_bells) out += '\a';
         write_all(tty_fd, out.data(), out.size());
         set_restore_bytes({});

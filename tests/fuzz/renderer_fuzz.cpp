@@ -2,7 +2,7 @@
 // sequence of the console's operations, in terminals of several sizes. After
 // every frame each visible cell of the window onto the model shows the
 // model's glyph (through the code page 437 table) in the model's colours, with
-// SGR blink or with the glyphs shown and hidden by the renderer itself, the
+// SGR blink or with the glyphs renderer.shown and hidden by the renderer itself, the
 // terminal has not scrolled, the cursor shows exactly where the model shows
 // it, and the output holds no
 // control byte but the Esc of the renderer's own control sequences: nothing
@@ -17,6 +17,8 @@
 #include "support/vterm_screen.h"
 
 namespace {
+
+Renderer renderer;  // the renderer's state, fresh for each case
 
 void check_controls(const Bytes& out) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(out.data());
@@ -44,12 +46,12 @@ bool blank_glyph(std::uint8_t code) { return code == 0 || code == 32 || code == 
 
 void frame(VtermScreen& vt) {
     Bytes out;
-    render_frame(screen, out);
+    render_frame(renderer, screen, out);
     check_controls(out);
     vt.feed(out);
     // A terminal smaller than the model shows the window the renderer chose;
     // the model's cell under terminal cell (r, c) is (r + top, c + left).
-    const int top = shown.top, left = shown.left;
+    const int top = renderer.shown.top, left = renderer.shown.left;
     fuzz_check(top >= 0 && left >= 0 && top + std::min(vt.rows(), screen_rows) <= screen_rows &&
                    left + std::min(vt.cols(), screen_cols) <= screen_cols,
                "the window lies within the model");
@@ -60,15 +62,15 @@ void frame(VtermScreen& vt) {
             // A blank looks the same blinking or not, so it is never sent blinking;
             // under software blink the glyphs themselves come and go.
             const bool blinks = (want.attr & 0x80) && !blank_glyph(want.code);
-            const bool hidden = blinks && look.software_blink && blinking_glyphs_hidden;
+            const bool hidden = blinks && renderer.look.software_blink && renderer.blinking_glyphs_hidden;
             const std::uint32_t glyph = want.code == 0 || hidden ? 32u : cp437_unicode[want.code];
             fuzz_check(vt.glyph(r, c) == glyph, "each cell shows its glyph");
             fuzz_check(vt.pc_fg(r, c) == (want.attr & 15) && vt.pc_bg(r, c) == ((want.attr >> 4) & 7) &&
-                           vt.blink(r, c) == (blinks && !look.software_blink) && !vt.bold(r, c),
+                           vt.blink(r, c) == (blinks && !renderer.look.software_blink) && !vt.bold(r, c),
                        "each cell shows its colours");
         }
     fuzz_check(vt.lines_scrolled_off() == 0, "the terminal never scrolls");
-    // The window follows the cursor, so a shown cursor is always in sight.
+    // The window follows the cursor, so a renderer.shown cursor is always in sight.
     const int col = std::min(screen.col, screen_cols);
     const bool visible = screen.shape != CursorShape::hidden;
     fuzz_check(vt.cursor_visible() == visible, "the cursor shows where the model shows it");
@@ -85,10 +87,10 @@ void fuzz_renderer(const std::uint8_t* data, std::size_t size) {
     static const int sizes[][2] = {{25, 80}, {24, 80}, {30, 100}, {10, 40}, {25, 79}, {1, 1}};
     const int rows = sizes[flags % 6][0], cols = sizes[flags % 6][1];
     screen_steps::start();
-    look = TerminalLook{};
-    look.rows = rows, look.cols = cols, look.truecolor = flags & 8, look.software_blink = flags & 16;
-    blinking_glyphs_hidden = flags & 32;
-    forget_shown();
+    renderer = Renderer{};
+    renderer.look.rows = rows, renderer.look.cols = cols, renderer.look.truecolor = flags & 8, renderer.look.software_blink = flags & 16;
+    renderer.blinking_glyphs_hidden = flags & 32;
+    forget_shown(renderer);
     VtermScreen vt(rows, cols);
     // A frame after some of the steps, so that one diff covers several.
     while (!in.empty()) {
@@ -97,7 +99,4 @@ void fuzz_renderer(const std::uint8_t* data, std::size_t size) {
     }
     frame(vt);
     screen_steps::finish();
-    look = TerminalLook{};
-    blinking_glyphs_hidden = false;
-    forget_shown();
 }

@@ -7,9 +7,11 @@
 
 namespace {
 
+Renderer renderer;  // the renderer's state, fresh for each case
+
 // Program text for a terminal without escape sequences, each case from the
 // start of a line: tabs as spaces to the columns 9, 17, ..., controls as
-// look-alikes, the glyphs in the terminal's charset.
+// renderer.look-alikes, the glyphs in the terminal's charset.
 TEST(PlainText, GlyphsAndLineEndsForATerminalWithoutEscapes) {
     struct Case {
         bool utf8;
@@ -28,12 +30,12 @@ TEST(PlainText, GlyphsAndLineEndsForATerminalWithoutEscapes) {
         {false, "one\x0btwo\x0cthree", "one\r\ntwo\r\nthree"},  // vertical tab and form feed end the line
     };
     for (const Case& k : cases) {
-        look = TerminalLook{};
-        look.utf8 = k.utf8;
-        look.glyph_bytes = ascii_glyph_bytes;
-        reset_plain_text();
+        renderer.look = TerminalLook{};
+        renderer.look.utf8 = k.utf8;
+        renderer.look.glyph_bytes = ascii_glyph_bytes;
+        PlainText plain;
         Bytes out;
-        append_plain_text(out, k.text);
+        append_plain_text(plain, renderer.look, out, k.text);
         EXPECT_EQ(out, k.out) << k.text;
     }
 }

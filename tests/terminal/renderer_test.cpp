@@ -16,6 +16,8 @@
 
 namespace {
 
+Renderer renderer;  // the renderer's state, fresh for each case
+
 // The renderer's output for the model as it stands, fed into the emulator.
 struct RoundTrip {
     VtermScreen vt;
@@ -26,15 +28,13 @@ struct RoundTrip {
         console_hooks = ConsoleHooks{};
         output_redirected = false;
         reset_program_text();
-        look = TerminalLook{};
-        look.rows = rows, look.cols = cols, look.truecolor = truecolor;
-        shown = ShownScreen{};
-        blinking_glyphs_hidden = false;
+        renderer = Renderer{};
+        renderer.look.rows = rows, renderer.look.cols = cols, renderer.look.truecolor = truecolor;
     }
 
     void frame() {
         last.clear();
-        render_frame(screen, last);
+        render_frame(renderer, screen, last);
         sent += last;
         vt.feed(last);
     }
@@ -47,7 +47,7 @@ struct RoundTrip {
         int count = 0;
         for (int r = 1; r <= shown_rows; ++r)
             for (int c = 1; c <= shown_cols; ++c) {
-                const Cell& want = screen.cells[shown.top + r - 1][shown.left + c - 1];
+                const Cell& want = screen.cells[renderer.shown.top + r - 1][renderer.shown.left + c - 1];
                 int code = want.code == 0 ? 32 : want.code;
                 int fg = want.attr & 15, bg = (want.attr >> 4) & 7;
                 bool blink = (want.attr & 0x80) && code != 32 && code != 255;
@@ -200,13 +200,13 @@ TEST(RendererRoundTrip, SmallerTerminalsShowAWindowThatFollowsTheCursor) {
             t.frame();
             EXPECT_EQ(t.differences(), "") << k.rows << "x" << k.cols << "\n" << t.vt.text();
             EXPECT_TRUE(t.vt.cursor_visible());
-            EXPECT_EQ(t.vt.cursor_row(), row - shown.top);
-            EXPECT_EQ(t.vt.cursor_col(), std::min(col, 80) - shown.left);
+            EXPECT_EQ(t.vt.cursor_row(), row - renderer.shown.top);
+            EXPECT_EQ(t.vt.cursor_col(), std::min(col, 80) - renderer.shown.left);
         }
-        EXPECT_EQ(shown.top, k.top) << k.rows << "x" << k.cols;
-        EXPECT_EQ(shown.left, k.left) << k.rows << "x" << k.cols;
+        EXPECT_EQ(renderer.shown.top, k.top) << k.rows << "x" << k.cols;
+        EXPECT_EQ(renderer.shown.left, k.left) << k.rows << "x" << k.cols;
         Bytes end;
-        append_end_sequence(screen, end);
+        append_end_sequence(renderer, screen, end);
         t.vt.feed(end);
         EXPECT_EQ(t.vt.cursor_row(), k.cursor_path.back().first - k.top);
     }
@@ -254,7 +254,7 @@ TEST(RendererRoundTrip, CursorShowsOnlyWhereTheModelShowsIt) {
     // At the end the cursor stands at the model's cursor, visible again.
     move_cursor(20, 3);
     Bytes end;
-    render_end(screen, end);
+    render_end(renderer, screen, end);
     t.vt.feed(end);
     EXPECT_TRUE(t.vt.cursor_visible());
     EXPECT_EQ(t.vt.cursor_row(), 20);
@@ -268,17 +268,17 @@ TEST(RendererRoundTrip, ForgottenScreenIsDrawnAgain) {
     t.frame();
     t.vt.feed("\x1b[5;5Hjunk from elsewhere");
     EXPECT_NE(t.differences(), "");
-    forget_shown();
+    forget_shown(renderer);
     t.frame();
     EXPECT_EQ(t.differences(), "");
 }
 
 TEST(Renderer, RawCodePageBytesOutsideUtf8) {
     RoundTrip t;
-    look.utf8 = false;
+    renderer.look.utf8 = false;
     put_glyphs(Bytes("\xc9\xcd\x01\x07\x1b\x7f\xff", 7));
     Bytes out;
-    render_frame(screen, out);
+    render_frame(renderer, screen, out);
     EXPECT_NE(out.find(Bytes("\xc9\xcdoo<^\xff", 7)), Bytes::npos) << out;
     for (char c : out.substr(out.find('\xc9')))
         EXPECT_FALSE(c == '\x07' || c == '\x7f') << "no control byte reaches the terminal";
@@ -361,12 +361,12 @@ TEST(RendererBytes, NoCodeReachesTheTerminalAsAControlInAnyCharset) {
         for (bool software_blink : {false, true})
             for (bool hidden : {false, true}) {
                 RoundTrip t;
-                look.utf8 = k.utf8;
-                if (k.table) look.glyph_bytes = k.table;
-                look.software_blink = software_blink;
+                renderer.look.utf8 = k.utf8;
+                if (k.table) renderer.look.glyph_bytes = k.table;
+                renderer.look.software_blink = software_blink;
                 all_codes_screen();
                 show_cursor(CursorShape::underline);
-                blinking_glyphs_hidden = hidden;
+                renderer.blinking_glyphs_hidden = hidden;
                 t.frame();
                 EXPECT_EQ(controls_in(t.sent, k.utf8), "") << k.name << (software_blink ? ", software blink" : "");
                 if (!k.utf8) {
@@ -387,7 +387,7 @@ TEST(RendererBytes, GlyphsInAnEightBitCodeset) {
         {"ISO-8859-1", 130, '\xe9'},  // e acute
         {"ISO-8859-1", 205, '='},     // a double line: no such glyph there
         {"ISO-8859-1", 255, '\xa0'},  // the no-break space
-        {"ISO-8859-1", 1, 'o'},       // a face: a look-alike, never byte 1
+        {"ISO-8859-1", 1, 'o'},       // a face: a renderer.look-alike, never byte 1
         {"KOI8-R", 205, '\xa0'},      // KOI8 has the double line
         {"KOI8-R", 130, 'e'},
         {"CP1252", 159, 'f'},         // the f hook is 0x83 there, a C1 control to a terminal
@@ -423,7 +423,7 @@ TEST(RendererBytes, BlanksNeverBlink) {
 // and shows the blinking glyphs itself: each toggle sends those cells only.
 TEST(RendererBytes, SoftwareBlinkTogglesTheBlinkingGlyphs) {
     RoundTrip t;
-    look.software_blink = true;
+    renderer.look.software_blink = true;
     set_colour(14, 1);
     clear_screen();
     move_cursor(5, 30);
@@ -433,7 +433,7 @@ TEST(RendererBytes, SoftwareBlinkTogglesTheBlinkingGlyphs) {
     put_text(" steady");
     t.frame();
     for (bool hidden : {true, false, true}) {
-        blinking_glyphs_hidden = hidden;
+        renderer.blinking_glyphs_hidden = hidden;
         t.frame();
         EXPECT_EQ(t.vt.row_text(5).substr(29, 10), hidden ? "    steady" : "K E steady") << t.last;
         EXPECT_EQ(t.vt.pc_bg(5, 30), 1);
@@ -443,12 +443,12 @@ TEST(RendererBytes, SoftwareBlinkTogglesTheBlinkingGlyphs) {
     }
     t.frame();
     EXPECT_EQ(t.last, "") << "no toggle, nothing sent";
-    EXPECT_TRUE(shows_blinking_glyph(screen));
+    EXPECT_TRUE(shows_blinking_glyph(renderer, screen));
     EXPECT_FALSE(sends_blink(t.sent));
 
     clear_screen();
     t.frame();
-    EXPECT_FALSE(shows_blinking_glyph(screen)) << "blanks in a blinking colour need no toggles";
+    EXPECT_FALSE(shows_blinking_glyph(renderer, screen)) << "blanks in a blinking colour need no toggles";
 }
 
 TEST(RendererBytes, BlinkToggleEverySixteenFramesOfSeventyHertz) {
@@ -470,8 +470,8 @@ TEST(RendererBytes, ResizeErasesOutsideTheScreenOnly) {
         t.frame();
         t.vt.feed("\x1b[0;45m");
         for (int r = 1; r <= rows; ++r) t.vt.feed("\x1b[" + std::to_string(r) + ";1H" + std::string(cols, 'x'));
-        forget_shown();
-        shown.erase_outside = true;
+        forget_shown(renderer);
+        renderer.shown.erase_outside = true;
         t.frame();
         EXPECT_EQ(t.differences(), "") << rows << "x" << cols << "\n" << t.vt.text();
         for (int r = 1; r <= rows; ++r)
