@@ -1,5 +1,6 @@
 #include "flow/command_line.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <getopt.h>
 #include <string>
@@ -23,7 +24,7 @@ constexpr const char* help_text =
 
 constexpr const char* version_text = "kestrel " KESTREL_VERSION "\n";
 
-// The longest idle wait: a day. A larger figure is surely a slip, and a
+// The longest idle wait: a day (the help above says so too). A larger figure is surely a slip, and a
 // bound keeps every later sum of seconds or milliseconds well inside an int.
 constexpr int most_idle_minutes = 24 * 60;
 
@@ -39,9 +40,12 @@ constexpr option long_options[] = {
 
 // A usage error ends the program before anything else is touched: the
 // reason and the pointer to --help on standard error, status 2.
-int refuse(const char* format, const char* what) {
+[[gnu::format(printf, 1, 2)]] int refuse(const char* format, ...) {
     std::fputs("kestrel: ", stderr);
-    std::fprintf(stderr, format, what);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
     std::fputs("\nTry 'kestrel --help' for more information.\n", stderr);
     return 2;
 }
@@ -104,6 +108,9 @@ std::optional<int> answer_command_line(int argc, char** argv, CommandLine& line)
         case opt_version:
             return answer(version_text);
         case opt_door:
+            // An empty name, as from an unset shell variable, would leave the
+            // program to run locally where a door was meant.
+            if (!*optarg) return refuse("option '--door' requires a file name");
             line.door_file = optarg;
             break;
         case opt_idle:
@@ -112,12 +119,13 @@ std::optional<int> answer_command_line(int argc, char** argv, CommandLine& line)
                 line.idle_given = true;
                 break;
             }
-            return refuse("invalid number of minutes '%s' (a whole number from 1 to 1440)", optarg);
+            return refuse("invalid number of minutes '%s' (a whole number from 1 to %d)", optarg,
+                          most_idle_minutes);
         default:
             return refuse_option(c, argv);
         }
     }
     if (optind < argc) return refuse("unexpected argument '%s'", argv[optind]);
-    if (line.idle_given && line.door_file.empty()) return refuse("%s", "--idle-minutes is only for --door");
+    if (line.idle_given && line.door_file.empty()) return refuse("--idle-minutes is only for --door");
     return std::nullopt;
 }

@@ -48,6 +48,8 @@ const ArgumentCase argument_cases[] = {
     {{"--door"}, 2, "", true, refusal("option '--door' requires an argument")},
     {{"--door", "DOOR32.SYS", "--idle-minutes"}, 2, "", true,
      refusal("option '--idle-minutes' requires an argument")},
+    {{"--door", ""}, 2, "", true, refusal("option '--door' requires a file name")},
+    {{"--door=", "--idle-minutes", "5"}, 2, "", true, refusal("option '--door' requires a file name")},
     {{"--door", "DOOR32.SYS", "radio"}, 2, "", true, refusal("unexpected argument 'radio'")},
     {{"--idle-minutes", "3"}, 2, "", true, refusal("--idle-minutes is only for --door")},
     {{"--door", "DOOR32.SYS", "--idle-minutes", "0"}, 2, "", true,
