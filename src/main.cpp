@@ -21,7 +21,11 @@ void fill_closed_standard_descriptors() {
 
 int main(int argc, char** argv) {
     fill_closed_standard_descriptors();
-    if (auto status = answer_command_line(argc, argv)) return *status;
+    CommandLine line;
+    if (auto status = answer_command_line(argc, argv, line)) return *status;
+    // The door mode starts here when line.door_file names a drop file: its
+    // back end in place of the terminal, line.idle_minutes its idle limit.
+    // Until it is built the local program runs.
     open_terminal();
     int rc = run_kestrel();
     close_terminal();
