@@ -1,6 +1,7 @@
 #include "terminal/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "terminal/cp437.h"
@@ -34,8 +35,46 @@ void append_rgb(Bytes& out, const char* lead, int colour) {
     append_number(out, static_cast<int>(rgb & 0xFF));
 }
 
+// Backgrounds whose VGA colour is more than half as bright as white (green,
+// cyan, brown, white): on a monochrome screen they stand out as reverse video.
+bool light_background(int bg) { return bg == 2 || bg == 3 || bg == 6 || bg == 7; }
+
+// The PC's monochrome rule: reverse video where the background is light,
+// bold for a bright foreground, blink as blink; nothing else of the colours.
+void set_mono_attr(Renderer& r, Bytes& out, int fg, int bg, int blink) {
+    int bold = fg >= 8 ? 15 : 7, reverse = light_background(bg) ? 7 : 0;
+    if (bold == r.shown.fg && reverse == r.shown.bg && blink == r.shown.blink) return;
+    out += "\x1b[0";
+    if (bold == 15) out += ";1";
+    if (reverse) out += ";7";
+    if (blink) out += ";5";
+    out += 'm';
+    r.shown.fg = bold, r.shown.bg = reverse, r.shown.blink = blink;
+}
+
+void append_colour(const Renderer& r, Bytes& out, bool foreground, int colour) {
+    switch (r.look.colours) {
+        case ColourDepth::direct:
+            append_rgb(out, foreground ? "38;2;" : "48;2;", colour);
+            break;
+        case ColourDepth::indexed256:
+            static const auto entries = [] {
+                std::array<int, 16> e{};
+                for (int c = 0; c < 16; ++c) e[c] = nearest_256_colour(c);
+                return e;
+            }();
+            out += foreground ? "38;5;" : "48;5;";
+            append_number(out, entries[colour]);
+            break;
+        default:
+            if (!foreground) append_number(out, 40 + ansi_of_pc[colour]);
+            else append_number(out, colour < 8 ? 30 + ansi_of_pc[colour] : 90 + ansi_of_pc[colour - 8]);
+    }
+}
+
 void set_attr(Renderer& r, Bytes& out, std::uint8_t attr) {
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x07, blink = attr >> 7;
+    if (r.look.colours == ColourDepth::none) return set_mono_attr(r, out, fg, bg, blink);
     if (fg == r.shown.fg && bg == r.shown.bg && blink == r.shown.blink) return;
     out += "\x1b[";
     bool first = true;
@@ -52,13 +91,11 @@ void set_attr(Renderer& r, Bytes& out, std::uint8_t attr) {
     }
     if (fg != r.shown.fg) {
         sep();
-        if (r.look.truecolor) append_rgb(out, "38;2;", fg);
-        else append_number(out, fg < 8 ? 30 + ansi_of_pc[fg] : 90 + ansi_of_pc[fg - 8]);
+        append_colour(r, out, true, fg);
     }
     if (bg != r.shown.bg) {
         sep();
-        if (r.look.truecolor) append_rgb(out, "48;2;", bg);
-        else append_number(out, 40 + ansi_of_pc[bg]);
+        append_colour(r, out, false, bg);
     }
     if (blink != r.shown.blink) {
         sep();
@@ -156,6 +193,29 @@ void set_cursor_shape(Renderer& r, Bytes& out, int shape) {
 
 }  // namespace
 
+int nearest_256_colour(int pc_colour) {
+    constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+    unsigned rgb = vga_rgb[pc_colour & 15];
+    int want[3] = {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)};
+    auto distance = [&](int red, int green, int blue) {
+        int dr = red - want[0], dg = green - want[1], db = blue - want[2];
+        return dr * dr + dg * dg + db * db;
+    };
+    int best = 16, best_distance = 1 << 30;
+    for (int index = 16; index < 256; ++index) {
+        int d;
+        if (index < 232) {
+            int cube = index - 16;
+            d = distance(levels[cube / 36], levels[cube / 6 % 6], levels[cube % 6]);
+        } else {
+            int grey = 8 + 10 * (index - 232);
+            d = distance(grey, grey, grey);
+        }
+        if (d < best_distance) best = index, best_distance = d;
+    }
+    return best;
+}
+
 void append_glyph(const TerminalLook& look, Bytes& out, std::uint8_t code) {
     if (look.utf8) append_utf8(out, code == 0 ? ' ' : cp437_unicode[code]);
     else out += look.glyph_bytes[code];
@@ -180,11 +240,14 @@ void forget_shown(Renderer& r) {
     r.shown.row = r.shown.col = 0;
     r.shown.fg = r.shown.bg = r.shown.blink = -1;
     r.shown.cursor = -1;
+    r.shown.keypad = false;
 }
 
 void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
     int rows = visible_rows(r), cols = visible_cols(r);
     follow_cursor(r, s);
+    if (!r.shown.keypad) out += r.look.keypad_on;
+    r.shown.keypad = true;
     if (r.shown.erase_outside) erase_outside(r, out);
     r.shown.erase_outside = false;
     bool toggled = r.look.software_blink && r.shown.blink_hidden != r.blinking_glyphs_hidden;
@@ -233,6 +296,7 @@ void append_end_sequence(const Renderer& r, const ScreenState& s, Bytes& out) {
     out += "H\x1b[0m";
     out += r.look.linux_console ? "\x1b[?0c" : "\x1b[0 q";
     out += "\x1b[?25h";
+    out += r.look.keypad_off;
 }
 
 void render_end(Renderer& r, const ScreenState& s, Bytes& out) {

@@ -7,15 +7,21 @@
 // frames is in the Renderer the caller passes in.
 #include "console/bytes.h"
 #include "console/screen.h"
+#include "terminal/colour_depth.h"
 #include "terminal/glyph_bytes.h"
 
 // What the terminal can do and its size, decided when it is opened.
 struct TerminalLook {
     bool utf8 = true;                             // glyphs as UTF-8, else one byte each:
     const char* glyph_bytes = cp437_glyph_bytes;  // the byte of each code
-    bool truecolor = false;      // the exact VGA colours instead of the 16 ANSI ones
+    // The 16 ANSI colours; the exact VGA colours as 24-bit values or as their
+    // nearest 256-colour entries; or none, by the PC's monochrome rule.
+    ColourDepth colours = ColourDepth::ansi16;
     bool linux_console = false;  // cursor shapes through the console's own CSI ? n c
     bool software_blink = false; // no SGR 5: blinking glyphs are shown and hidden here
+    // Into keypad-transmit mode (the terminal's smkx), sent before every
+    // frame that draws everything, and out of it (rmkx) at every end.
+    std::string keypad_on, keypad_off;
     int rows = 25, cols = 80;
 };
 
@@ -30,6 +36,7 @@ struct ShownScreen {
     int top = 0, left = 0;     // model rows above and columns left of the window
     bool blink_hidden = false; // the half of the blink the blinking glyphs were drawn in
     bool erase_outside = false;  // the next frame blanks what lies beyond the 80 x 25 cells
+    bool keypad = false;       // keypad_on sent since the terminal was last found as it was
 };
 
 struct Renderer {
@@ -39,6 +46,11 @@ struct Renderer {
     // now. The caller sets it from its clock before each frame.
     bool blinking_glyphs_hidden = false;
 };
+
+// The 256-colour entry nearest to a PC colour (0-15), from the colour cube
+// and the grey ramp: the first 16 entries are the terminal's own palette,
+// whose blues are not the PC's.
+int nearest_256_colour(int pc_colour);
 
 // A code's glyph as the terminal takes it: never a control byte.
 void append_glyph(const TerminalLook& look, Bytes& out, std::uint8_t code);

@@ -65,9 +65,18 @@ void frame(VtermScreen& vt) {
             const bool hidden = blinks && renderer.look.software_blink && renderer.blinking_glyphs_hidden;
             const std::uint32_t glyph = want.code == 0 || hidden ? 32u : cp437_unicode[want.code];
             fuzz_check(vt.glyph(r, c) == glyph, "each cell shows its glyph");
-            fuzz_check(vt.pc_fg(r, c) == (want.attr & 15) && vt.pc_bg(r, c) == ((want.attr >> 4) & 7) &&
-                           vt.blink(r, c) == (blinks && !renderer.look.software_blink) && !vt.bold(r, c),
-                       "each cell shows its colours");
+            const bool blink_shown = vt.blink(r, c) == (blinks && !renderer.look.software_blink);
+            if (renderer.look.colours == ColourDepth::none) {
+                const int bg = (want.attr >> 4) & 7;
+                fuzz_check(vt.pc_fg(r, c) == -1 && vt.pc_bg(r, c) == -1 && blink_shown &&
+                               vt.bold(r, c) == ((want.attr & 8) != 0) &&
+                               vt.reverse(r, c) == (bg == 2 || bg == 3 || bg == 6 || bg == 7),
+                           "each cell shows the monochrome rule");
+            } else {
+                fuzz_check(vt.pc_fg(r, c) == (want.attr & 15) && vt.pc_bg(r, c) == ((want.attr >> 4) & 7) &&
+                               blink_shown && !vt.bold(r, c),
+                           "each cell shows its colours");
+            }
         }
     fuzz_check(vt.lines_scrolled_off() == 0, "the terminal never scrolls");
     // The window follows the cursor, so a renderer.shown cursor is always in sight.
@@ -88,7 +97,11 @@ void fuzz_renderer(const std::uint8_t* data, std::size_t size) {
     const int rows = sizes[flags % 6][0], cols = sizes[flags % 6][1];
     screen_steps::start();
     renderer = Renderer{};
-    renderer.look.rows = rows, renderer.look.cols = cols, renderer.look.truecolor = flags & 8, renderer.look.software_blink = flags & 16;
+    renderer.look.rows = rows, renderer.look.cols = cols, renderer.look.software_blink = flags & 16;
+    renderer.look.colours = flags & 8     ? ColourDepth::direct
+                            : flags & 64  ? ColourDepth::indexed256
+                            : flags & 128 ? ColourDepth::none
+                                          : ColourDepth::ansi16;
     renderer.blinking_glyphs_hidden = flags & 32;
     forget_shown(renderer);
     VtermScreen vt(rows, cols);

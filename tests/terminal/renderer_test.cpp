@@ -24,12 +24,12 @@ struct RoundTrip {
     Bytes sent;  // every byte so far
     Bytes last;  // the last frame
 
-    explicit RoundTrip(int rows = 25, int cols = 80, bool truecolor = false) : vt(rows, cols) {
+    explicit RoundTrip(int rows = 25, int cols = 80, ColourDepth colours = ColourDepth::ansi16) : vt(rows, cols) {
         console_hooks = ConsoleHooks{};
         output_redirected = false;
         reset_program_text();
         renderer = Renderer{};
-        renderer.look.rows = rows, renderer.look.cols = cols, renderer.look.truecolor = truecolor;
+        renderer.look.rows = rows, renderer.look.cols = cols, renderer.look.colours = colours;
     }
 
     void frame() {
@@ -148,7 +148,7 @@ TEST(RendererRoundTrip, SeriesOfScreensMatchesTheModelCellForCell) {
 }
 
 TEST(RendererRoundTrip, TruecolorGivesTheExactVgaColours) {
-    RoundTrip t(25, 80, true);
+    RoundTrip t(25, 80, ColourDepth::direct);
     bordered_screen();
     set_colour(6, 3);
     move_cursor(20, 2);
@@ -157,6 +157,66 @@ TEST(RendererRoundTrip, TruecolorGivesTheExactVgaColours) {
     EXPECT_EQ(t.differences(), "");
     EXPECT_TRUE(t.vt.rgb_colours(20, 2));
     EXPECT_NE(t.sent.find("38;2;170;85;0"), Bytes::npos) << "brown is AA5500";
+}
+
+// A 256-colour terminal whose first 16 entries are not the PC's gets each
+// colour as its nearest entry of the cube or the grey ramp.
+TEST(RendererRoundTrip, TwoHundredFiftySixColoursTakeTheNearestEntries) {
+    RoundTrip t(25, 80, ColourDepth::indexed256);
+    bordered_screen();
+    for (int fg = 0; fg < 16; ++fg) {
+        set_colour(fg, fg % 8);
+        move_cursor(3 + fg, 3);
+        put_text("colour");
+    }
+    t.frame();
+    EXPECT_EQ(t.differences(), "");
+    EXPECT_TRUE(t.vt.indexed_256_colours(5, 3));
+    EXPECT_FALSE(t.vt.rgb_colours(5, 3));
+    EXPECT_NE(t.sent.find("38;5;63"), Bytes::npos) << "light blue is 95,95,255";
+    EXPECT_NE(t.sent.find("48;5;19"), Bytes::npos) << "blue is 0,0,175";
+    EXPECT_EQ(nearest_256_colour(7), 248) << "white is the grey 168, nearer than the cube's 175";
+    EXPECT_EQ(nearest_256_colour(15), 231);
+}
+
+// No colour at all: reverse video where the background is light, bold for a
+// bright foreground, blink as blink, and not one colour sent.
+TEST(RendererRoundTrip, MonochromeFollowsThePcRule) {
+    struct Case {
+        int fg, bg;
+        bool bold, reverse, blink;
+    };
+    const Case cases[] = {
+        {7, 0, false, false, false}, {15, 0, true, false, false}, {14, 1, true, false, false},
+        {9, 1, true, false, false},  {20, 1, false, false, true}, {28, 4, true, false, true},
+        {0, 7, false, true, false},  {1, 3, false, true, false},  {14, 2, true, true, false},
+        {8, 6, true, true, false},   {2, 5, false, false, false},
+    };
+    RoundTrip t(25, 80, ColourDepth::none);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        set_colour(cases[i].fg, cases[i].bg);
+        move_cursor(2 + i, 5);
+        put_text("mono");
+    }
+    t.frame();
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& k = cases[i];
+        EXPECT_EQ(t.vt.bold(2 + i, 5), k.bold) << k.fg << " on " << k.bg;
+        EXPECT_EQ(t.vt.reverse(2 + i, 5), k.reverse) << k.fg << " on " << k.bg;
+        EXPECT_EQ(t.vt.blink(2 + i, 5), k.blink) << k.fg << " on " << k.bg;
+        EXPECT_EQ(t.vt.pc_fg(2 + i, 5), -1) << "the terminal's own colours";
+        EXPECT_EQ(t.vt.pc_bg(2 + i, 5), -1);
+    }
+    // Every SGR parameter sent: reset, bold, blink, reverse and nothing else.
+    for (std::size_t at = t.sent.find("\x1b["); at != Bytes::npos; at = t.sent.find("\x1b[", at + 1)) {
+        std::size_t end = t.sent.find_first_not_of("0123456789;", at + 2);
+        if (end == Bytes::npos || t.sent[end] != 'm') continue;
+        std::string params = t.sent.substr(at + 2, end - at - 2) + ";";
+        for (std::size_t p = 0, q; (q = params.find(';', p)) != std::string::npos; p = q + 1) {
+            std::string n = params.substr(p, q - p);
+            EXPECT_TRUE(n == "" || n == "0" || n == "1" || n == "5" || n == "7") << "SGR " << n;
+        }
+    }
 }
 
 TEST(RendererRoundTrip, SixteenColoursSwapRedAndBlue) {
