@@ -142,22 +142,34 @@ Cell as_drawn(const Renderer& r, Cell c) {
     return c;
 }
 
+// In a terminal of fewer than 25 rows the key line, while it is on, stays on
+// the terminal's last row, and the rows above show a window onto rows 1 to 24.
+bool key_line_pinned(const Renderer& r, const ScreenState& s) { return s.key_line && r.look.rows < screen_rows; }
+
+// The terminal rows that show the window onto the scrolling rows.
+int window_rows(const Renderer& r, const ScreenState& s) { return visible_rows(r) - (key_line_pinned(r, s) ? 1 : 0); }
+
 // Keeps the window over the model (in a terminal smaller than 80 x 25) where
 // it is while the cursor's cell is in it, and otherwise moves it just far
 // enough to bring the cell in: a pause line or a long entry below or right of
 // a top-left crop would look like a hung program.
 void follow_cursor(Renderer& r, const ScreenState& s) {
-    int rows = visible_rows(r), cols = visible_cols(r);
+    bool pinned = key_line_pinned(r, s);
+    int rows = window_rows(r, s), cols = visible_cols(r);
     int row = s.row, col = std::min(s.col, screen_cols);
     int top = r.shown.top, left = r.shown.left;
-    if (row <= top) top = row - 1;
-    else if (row > top + rows) top = row - rows;
+    // On row 25 beside a pinned key line the cursor is in sight already.
+    if (!(pinned && row == screen_rows)) {
+        if (row <= top) top = row - 1;
+        else if (row > top + rows) top = row - rows;
+    }
     if (col <= left) left = col - 1;
     else if (col > left + cols) left = col - cols;
-    top = std::clamp(top, 0, screen_rows - rows);
+    top = std::clamp(top, 0, (pinned ? screen_rows - 1 : screen_rows) - rows);
     left = std::clamp(left, 0, screen_cols - cols);
-    if (top == r.shown.top && left == r.shown.left) return;
+    if (top == r.shown.top && left == r.shown.left && pinned == r.shown.key_line_pinned) return;
     r.shown.top = top, r.shown.left = left;
+    r.shown.key_line_pinned = pinned;
     r.shown.valid = false;
 }
 
@@ -231,8 +243,19 @@ long next_blink_toggle_ms(long now_ms) {
 bool shows_blinking_glyph(const Renderer& r, const ScreenState& s) {
     for (int row = 1; row <= visible_rows(r); ++row)
         for (int c = 1; c <= visible_cols(r); ++c)
-            if (blinking_glyph(s.cells[r.shown.top + row - 1][r.shown.left + c - 1])) return true;
+            if (blinking_glyph(s.cells[model_row_at(r, s, row) - 1][r.shown.left + c - 1])) return true;
     return false;
+}
+
+int model_row_at(const Renderer& r, const ScreenState& s, int terminal_row) {
+    if (key_line_pinned(r, s) && terminal_row == visible_rows(r)) return screen_rows;
+    return r.shown.top + terminal_row;
+}
+
+int terminal_row_of(const Renderer& r, const ScreenState& s, int model_row) {
+    if (key_line_pinned(r, s) && model_row == screen_rows) return visible_rows(r);
+    int row = model_row - r.shown.top;
+    return row >= 1 && row <= window_rows(r, s) ? row : 0;
 }
 
 void forget_shown(Renderer& r) {
@@ -255,8 +278,9 @@ void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
     bool hid_cursor = false;
     for (int row = 1; row <= rows; ++row) {
         for (int c = 1; c <= cols; ++c) {
-            const Cell& want = s.cells[r.shown.top + row - 1][r.shown.left + c - 1];
-            Cell& have = r.shown.cells[r.shown.top + row - 1][r.shown.left + c - 1];
+            const int model_row = model_row_at(r, s, row);
+            const Cell& want = s.cells[model_row - 1][r.shown.left + c - 1];
+            Cell& have = r.shown.cells[model_row - 1][r.shown.left + c - 1];
             if (r.shown.valid && want == have && !(toggled && blinking_glyph(want))) continue;
             if (!hid_cursor && r.shown.cursor != static_cast<int>(CursorShape::hidden)) {
                 set_cursor_shape(r, out, static_cast<int>(CursorShape::hidden));
@@ -276,7 +300,7 @@ void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
     r.shown.valid = true;
     // The cursor shows only where the model shows it; in the pending column
     // it stands in column 80.
-    int row = s.row - r.shown.top, col = std::min(s.col, screen_cols) - r.shown.left;
+    int row = terminal_row_of(r, s, s.row), col = std::min(s.col, screen_cols) - r.shown.left;
     bool visible = s.shape != CursorShape::hidden && row >= 1 && row <= rows && col >= 1 && col <= cols;
     if (visible) {
         move_to(r, out, row, col);
@@ -287,7 +311,8 @@ void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
 }
 
 void append_end_sequence(const Renderer& r, const ScreenState& s, Bytes& out) {
-    int row = std::clamp(s.row - r.shown.top, 1, visible_rows(r));
+    int row = terminal_row_of(r, s, s.row);
+    if (row == 0) row = std::clamp(s.row - r.shown.top, 1, visible_rows(r));
     int col = std::clamp(std::min(s.col, screen_cols) - r.shown.left, 1, visible_cols(r));
     out += "\x1b[";
     append_number(out, row);

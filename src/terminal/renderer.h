@@ -2,7 +2,8 @@
 // Draws the screen model into the terminal as a diff against what was sent
 // before: changed cells only, colours and cursor moves only where needed. A
 // terminal of 80 x 25 or more shows the model in its top-left cells; a smaller
-// one shows a window onto it that follows the cursor. Pure: it fills a byte
+// one shows a window onto it that follows the cursor (and keeps the key line,
+// while it is on, on its last row). Pure: it fills a byte
 // string that the caller writes out in one piece, and all it keeps between
 // frames is in the Renderer the caller passes in.
 #include "console/bytes.h"
@@ -36,6 +37,7 @@ struct ShownScreen {
     int top = 0, left = 0;     // model rows above and columns left of the window
     bool blink_hidden = false; // the half of the blink the blinking glyphs were drawn in
     bool erase_outside = false;  // the next frame blanks what lies beyond the 80 x 25 cells
+    bool key_line_pinned = false;  // the key line stands on the terminal's last row
     bool keypad = false;       // keypad_on sent since the terminal was last found as it was
 };
 
@@ -62,6 +64,13 @@ long next_blink_toggle_ms(long now_ms);
 
 // Whether the terminal shows a glyph that software blink must toggle.
 bool shows_blinking_glyph(const Renderer& r, const ScreenState& s);
+
+// Which model row a terminal row (1-based, within the terminal) shows, and
+// on which terminal row a model row stands (0: out of sight). A terminal of
+// fewer than 25 rows shows, while the key line is on, the key line on its
+// last row and a window onto rows 1 to 24 above it that follows the cursor.
+int model_row_at(const Renderer& r, const ScreenState& s, int terminal_row);
+int terminal_row_of(const Renderer& r, const ScreenState& s, int model_row);
 
 // The next frame draws everything (start, resize, return from a stop).
 void forget_shown(Renderer& r);

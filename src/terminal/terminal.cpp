@@ -11,6 +11,7 @@
 #include "terminal/environment.h"
 #include "terminal/glyph_bytes.h"
 #include "terminal/key_input.h"
+#include "terminal/plain_rows.h"
 #include "terminal/plain_text.h"
 #include "terminal/renderer.h"
 #include "terminal/signals.h"
@@ -29,6 +30,8 @@ bool opened = false;
 TerminalProfile profile;  // what the environment says of the terminal
 Renderer renderer;     // what the terminal can do and what it shows
 PlainText plain_text;  // the column of a terminal that takes plain lines
+PlainRows plain_rows;  // what a dumb terminal was given of each row
+bool writing_rows = false;  // a dumb terminal gets the screen as rows
 bool drawing = false;  // a terminal shows the screen
 long last_frame_ms = -frame_interval_ms;
 bool frame_pending = false;  // the model changed since the last frame
@@ -95,7 +98,10 @@ void on_busy() {
     else if (long now = monotonic_ms(); next_blink_ms(now) == now) frame_if_due();
 }
 
+void rows_to_dumb_terminal();
+
 void on_present() {
+    if (writing_rows) return rows_to_dumb_terminal();
     flush_standard_output();
     send_frame();
 }
@@ -185,6 +191,20 @@ void text_to_plain_terminal(const Bytes& bytes) {
 
 void bell_to_plain_terminal() { text_to_standard_output("\a"); }
 
+// A dumb terminal's rows go out as they stand whenever the program waits.
+void rows_to_dumb_terminal() {
+    Bytes out;
+    write_plain_rows(plain_rows, renderer.look, screen, out);
+    text_to_standard_output(out);
+    flush_standard_output();
+}
+
+void rows_leaving_dumb_terminal(bool whole_screen) {
+    Bytes out;
+    plain_rows_leaving(plain_rows, renderer.look, screen, whole_screen, out);
+    text_to_standard_output(out);
+}
+
 }  // namespace
 
 void open_terminal() {
@@ -217,8 +237,8 @@ void open_terminal() {
         close_tty();
         have_tty = false;
     }
-    // A terminal that takes no escape sequences gets the program's text as
-    // plain lines, the way redirected output has it.
+    // A terminal that takes no escape sequences gets the screen as rows of
+    // plain text.
     drawing = have_tty && !profile.plain;
     renderer = Renderer{};
     Bytes typed;  // keys typed while the terminal was asked
@@ -238,7 +258,15 @@ void open_terminal() {
         console_hooks.busy = on_busy;
         console_hooks.present = on_present;
         console_hooks.bell = on_bell;
-    } else if ((have_tty || left_alone) && !output_redirected) {
+    } else if (have_tty && !output_redirected) {
+        // A dumb terminal shows the screen as the rows a reader would see.
+        writing_rows = true;
+        plain_rows = PlainRows{};
+        plain_rows.terminal_echoes = profile.terminal_echoes;
+        console_hooks.present = on_present;
+        console_hooks.rows_leaving = rows_leaving_dumb_terminal;
+        console_hooks.bell = bell_to_plain_terminal;
+    } else if (left_alone && !output_redirected) {
         output_redirected = true;
         plain_text = PlainText{};
         console_hooks.text_out = text_to_plain_terminal;
@@ -265,6 +293,17 @@ void close_terminal() {
         flush_standard_output();
     } catch (const Failure&) {
     } catch (const ProgramEnd&) {
+    }
+    if (writing_rows) {
+        try {
+            Bytes out;
+            end_plain_rows(plain_rows, renderer.look, screen, out);
+            text_to_standard_output(out);
+            flush_standard_output();
+        } catch (const Failure&) {
+        } catch (const ProgramEnd&) {
+        }
+        writing_rows = false;
     }
     if (drawing && tty_in_foreground()) {
         Bytes out;

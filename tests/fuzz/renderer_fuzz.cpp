@@ -58,7 +58,7 @@ void frame(VtermScreen& vt) {
     const int rows = std::min(vt.rows(), screen_rows), cols = std::min(vt.cols(), screen_cols);
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) {
-            const Cell& want = screen.cells[top + r - 1][left + c - 1];
+            const Cell& want = screen.cells[model_row_at(renderer, screen, r) - 1][left + c - 1];
             // A blank looks the same blinking or not, so it is never sent blinking;
             // under software blink the glyphs themselves come and go.
             const bool blinks = (want.attr & 0x80) && !blank_glyph(want.code);
@@ -79,13 +79,16 @@ void frame(VtermScreen& vt) {
             }
         }
     fuzz_check(vt.lines_scrolled_off() == 0, "the terminal never scrolls");
-    // The window follows the cursor, so a renderer.shown cursor is always in sight.
+    // The window follows the cursor, so a renderer.shown cursor is always in
+    // sight; so is a key line that is on, on the terminal's last row.
     const int col = std::min(screen.col, screen_cols);
     const bool visible = screen.shape != CursorShape::hidden;
     fuzz_check(vt.cursor_visible() == visible, "the cursor shows where the model shows it");
     if (visible)
-        fuzz_check(vt.cursor_row() == screen.row - top && vt.cursor_col() == col - left,
+        fuzz_check(vt.cursor_row() == terminal_row_of(renderer, screen, screen.row) && vt.cursor_col() == col - left,
                    "the cursor stands at the model's");
+    if (screen.key_line)
+        fuzz_check(model_row_at(renderer, screen, rows) == screen_rows, "the key line stays in sight");
 }
 
 }  // namespace

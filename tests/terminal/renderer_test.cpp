@@ -47,7 +47,7 @@ struct RoundTrip {
         int count = 0;
         for (int r = 1; r <= shown_rows; ++r)
             for (int c = 1; c <= shown_cols; ++c) {
-                const Cell& want = screen.cells[renderer.shown.top + r - 1][renderer.shown.left + c - 1];
+                const Cell& want = screen.cells[model_row_at(renderer, screen, r) - 1][renderer.shown.left + c - 1];
                 int code = want.code == 0 ? 32 : want.code;
                 int fg = want.attr & 15, bg = (want.attr >> 4) & 7;
                 bool blink = (want.attr & 0x80) && code != 32 && code != 255;
@@ -233,11 +233,14 @@ TEST(RendererRoundTrip, SixteenColoursSwapRedAndBlue) {
 
 // A smaller terminal shows a window onto the model that keeps the cursor's
 // cell in sight, moved no further than it must; never a wrap or a scroll.
+// While the key line is on, a terminal of fewer than 25 rows keeps it on its
+// last row, and the window onto rows 1 to 24 takes the rows above.
 TEST(RendererRoundTrip, SmallerTerminalsShowAWindowThatFollowsTheCursor) {
     struct Case {
         int rows, cols;
         std::vector<std::pair<int, int>> cursor_path;  // the model's cursor, frame by frame
         int top, left;                                 // the window at the end
+        bool key_line = false;
     };
     const Case cases[] = {
         {20, 60, {{12, 45}}, 0, 0},
@@ -250,25 +253,39 @@ TEST(RendererRoundTrip, SmallerTerminalsShowAWindowThatFollowsTheCursor) {
         {25, 60, {{4, 81}, {4, 30}}, 0, 20},
         {25, 60, {{4, 81}, {4, 10}}, 0, 9},
         {5, 20, {{25, 80}}, 20, 60},
+        {24, 80, {{1, 57}}, 0, 0, true},
+        {24, 80, {{1, 57}, {24, 1}}, 1, 0, true},
+        {20, 80, {{23, 47}}, 4, 0, true},
+        {20, 80, {{23, 47}, {10, 1}}, 4, 0, true},
+        {20, 80, {{23, 47}, {25, 3}}, 4, 0, true},  // on row 25 the cursor is in sight as it is
+        {5, 20, {{24, 80}}, 20, 60, true},
+        {25, 80, {{24, 1}}, 0, 0, true},
     };
     for (const Case& k : cases) {
         RoundTrip t(k.rows, k.cols);
         bordered_screen();
+        if (k.key_line) toggle_key_line();
         show_cursor(CursorShape::underline);
         for (auto [row, col] : k.cursor_path) {
             screen.row = row, screen.col = col;
             t.frame();
             EXPECT_EQ(t.differences(), "") << k.rows << "x" << k.cols << "\n" << t.vt.text();
             EXPECT_TRUE(t.vt.cursor_visible());
-            EXPECT_EQ(t.vt.cursor_row(), row - renderer.shown.top);
+            int terminal_row = row == 25 && k.key_line && k.rows < 25 ? k.rows : row - renderer.shown.top;
+            EXPECT_EQ(t.vt.cursor_row(), terminal_row) << k.rows << "x" << k.cols;
             EXPECT_EQ(t.vt.cursor_col(), std::min(col, 80) - renderer.shown.left);
+            if (k.key_line && k.cols == 80) {
+                EXPECT_EQ(t.vt.row_text(k.rows).substr(0, 12), "1       2   ") << t.vt.text();
+            }
         }
         EXPECT_EQ(renderer.shown.top, k.top) << k.rows << "x" << k.cols;
         EXPECT_EQ(renderer.shown.left, k.left) << k.rows << "x" << k.cols;
         Bytes end;
         append_end_sequence(renderer, screen, end);
         t.vt.feed(end);
-        EXPECT_EQ(t.vt.cursor_row(), k.cursor_path.back().first - k.top);
+        int last_row = k.cursor_path.back().first;
+        EXPECT_EQ(t.vt.cursor_row(), last_row == 25 && k.key_line && k.rows < 25 ? k.rows : last_row - k.top);
+        if (k.key_line) toggle_key_line();
     }
 }
 
