@@ -44,11 +44,8 @@ int decode_pending(long now_ms) {
     std::size_t at = 0;
     bool timed_out = now_ms - last_arrival >= esc_timeout_ms || ended;
     // A report cut short waits for the rest, as a key's sequence would.
-    std::size_t limit = pending.size();
-    if (decoding && dropping_cursor_reports) {
-        std::size_t unfinished = drop_cursor_reports(pending);
-        if (unfinished != Bytes::npos && !timed_out) limit = unfinished;
-    }
+    std::size_t unfinished = decoding && dropping_cursor_reports ? drop_cursor_reports(pending) : Bytes::npos;
+    std::size_t limit = unfinished != Bytes::npos && !timed_out ? unfinished : pending.size();
     const auto* p = reinterpret_cast<const std::uint8_t*>(pending.data());
     while (at < limit) {
         if (!decoding) {

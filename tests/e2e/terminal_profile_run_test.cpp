@@ -328,4 +328,79 @@ TEST(TerminalProfileRun, SmallTerminalFollowsTheCursor) {
     }
 }
 
+// 80 x 24 (xterm's and VTE's default, a tmux pane under its status line) and
+// 80 x 20: while the key line is on it stays on the terminal's last row, and
+// the rows above show the window onto rows 1 to 24 that keeps the cursor's
+// row in sight: the prompt on row 1, the page pause on row 23.
+TEST(TerminalProfileRun, ShortTerminalKeepsTheKeyLineInSight) {
+    for (int rows : {24, 20}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        TempDir dir;
+        write_kite_network(dir);
+        PtyOptions opt = options(dir, {});
+        opt.rows = rows;
+        PtyRun run(opt);
+        ASSERT_TRUE(run.wait_for_text(title_prompt));
+        run.send("x");
+        ASSERT_TRUE(run.wait_for_text(subject_prompt));
+        auto key_line_at_bottom = [&] { return run.screen().row_text(rows).starts_with("1       2       3"); };
+        run.send("\x14");  // Ctrl+T
+        ASSERT_TRUE(run.wait_until(key_line_at_bottom)) << run.screen().text();
+        EXPECT_TRUE(run.screen().row_text(1).starts_with(subject_prompt));
+        EXPECT_TRUE(run.wait_until([&] { return run.screen().cursor_visible() && run.screen().cursor_row() == 1; }));
+        run.send("kite\r");
+        ASSERT_TRUE(run.wait_for_text(pause_line.substr(14))) << run.screen().text();
+        EXPECT_TRUE(key_line_at_bottom()) << run.screen().text();
+        EXPECT_EQ(run.screen().lines_scrolled_off(), 0);
+        run.send_signal(SIGINT);  // Ctrl+Break at the pause
+        ASSERT_TRUE(run.wait_for_text("*Break*")) << run.screen().text();
+        ASSERT_TRUE(run.answer_final_prompt()) << run.screen().text();
+        EXPECT_EQ(run.exit_code(), 0);
+    }
+}
+
+// The start-up probe's answer when it comes garbled, split, or after the
+// probe's wait, is neither a key that ends the title nor typed into the
+// first entry.
+TEST(TerminalProfileRun, ProbeAnswersAreNeverTyped) {
+    struct Case {
+        std::vector<std::string> pieces;  // sent one after another
+        bool late;                        // after the title shows
+    };
+    const Case cases[] = {
+        {{"\x1b[garbage;;R"}, false},
+        {{"\x1b[gar", "bage;;R"}, false},
+        {{"\x1b[garbage;;R"}, true},
+        {{"\x1b[1;3R"}, true},
+        {{"\x1b[12;4", "0R"}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pieces.front() + (k.late ? " late" : ""));
+        TempDir dir;
+        PtyOptions opt = options(dir, {"LANG=C"});
+        opt.answers_queries = false;
+        PtyRun run(opt);
+        if (k.late) {
+            ASSERT_TRUE(run.wait_for_text(title_prompt));
+        } else {
+            ASSERT_TRUE(run.wait_until([&] { return run.output().find(probe_request) != std::string::npos; }));
+        }
+        for (const std::string& piece : k.pieces) {
+            run.send(piece);
+            run.pump_for(20);
+        }
+        ASSERT_TRUE(run.wait_for_text(title_prompt, 5000)) << run.screen().text();
+        run.pump_for(300);
+        EXPECT_FALSE(run.screen().shows(subject_prompt.substr(0, 20))) << "the title still waits";
+        run.send("x");
+        ASSERT_TRUE(run.wait_for_text(subject_prompt));
+        run.pump_for(100);
+        std::string row = run.screen().row_text(1);
+        EXPECT_EQ(row.substr(subject_prompt.size()), std::string(80 - subject_prompt.size(), ' ')) << row;
+        run.send("\r");  // an empty entry ends the program
+        ASSERT_TRUE(run.wait_for_exit());
+        EXPECT_EQ(run.exit_code(), 0);
+    }
+}
+
 }  // namespace
