@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "terminal/cursor_reports.h"
 #include "terminal/terminal_probe.h"
 #include "terminal/terminal_profile.h"
 
@@ -182,6 +183,34 @@ TEST(TerminalProbe, CursorReportAmongKeys) {
         EXPECT_EQ(take_cursor_report(bytes, &col), k.found) << k.bytes + 1;
         EXPECT_EQ(col, k.col) << k.bytes + (k.bytes[0] ? 1 : 0);
         EXPECT_EQ(bytes, k.left);
+    }
+}
+
+// From the probe until the first key wait: whatever has the shape of a
+// cursor report goes, garbled or not; keys around it stay; one cut short at
+// the end is kept back, and its place told.
+TEST(TerminalProbe, CursorReportShapesDropped) {
+    struct Case {
+        const char* bytes;
+        const char* left;
+        std::size_t unfinished;
+    };
+    const std::size_t none = Bytes::npos;
+    const Case cases[] = {
+        {"\x1b[12;40R", "", none},
+        {"\x1b[garbage;;R", "", none},
+        {"a\x1b[1;2Rb\x1b[;;Rc", "abc", none},
+        {"\x1b[A", "\x1b[A", 0},                              // Up, or a report's start: kept back
+        {"x\x1b[12;4", "x\x1b[12;4", 1},
+        {"\x1b[A\x1bOP", "\x1b[A\x1bOP", none},              // an Esc breaks the shape off
+        {"\x1b[3~\r", "\x1b[3~\r", none},                   // a control byte too
+        {"\x1b[0123456789012345678901234567890123456789R", "\x1b[0123456789012345678901234567890123456789R", none},
+        {"\x1b\x1b[5;5R", "\x1b", none},
+    };
+    for (const Case& k : cases) {
+        Bytes bytes = k.bytes;
+        EXPECT_EQ(drop_cursor_reports(bytes), k.unfinished) << k.bytes + 1;
+        EXPECT_EQ(bytes, k.left) << k.bytes + 1;
     }
 }
 
