@@ -143,8 +143,11 @@ Cell as_drawn(const Renderer& r, Cell c) {
 }
 
 // In a terminal of fewer than 25 rows the key line, while it is on, stays on
-// the terminal's last row, and the rows above show a window onto rows 1 to 24.
-bool key_line_pinned(const Renderer& r, const ScreenState& s) { return s.key_line && r.look.rows < screen_rows; }
+// the terminal's last row, and the rows above show a window onto rows 1 to 24;
+// a terminal of one row has none to spare, and follows the cursor alone.
+bool key_line_pinned(const Renderer& r, const ScreenState& s) {
+    return s.key_line && r.look.rows < screen_rows && r.look.rows >= 2;
+}
 
 // The terminal rows that show the window onto the scrolling rows.
 int window_rows(const Renderer& r, const ScreenState& s) { return visible_rows(r) - (key_line_pinned(r, s) ? 1 : 0); }

@@ -87,7 +87,7 @@ void frame(VtermScreen& vt) {
     if (visible)
         fuzz_check(vt.cursor_row() == terminal_row_of(renderer, screen, screen.row) && vt.cursor_col() == col - left,
                    "the cursor stands at the model's");
-    if (screen.key_line)
+    if (screen.key_line && rows >= 2)
         fuzz_check(model_row_at(renderer, screen, rows) == screen_rows, "the key line stays in sight");
 }
 
