@@ -7,8 +7,8 @@
 
 #include "console/bytes.h"
 #include "console/type_ahead.h"
-#include "terminal/signals.h"
 #include "terminal/cursor_reports.h"
+#include "terminal/signals.h"
 
 KeyDecoding key_decoding;
 bool ctrl_z_stops = false;
