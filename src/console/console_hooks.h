@@ -15,7 +15,9 @@ struct ConsoleHooks {
     void (*present)() = nullptr;
     // The program is busy for a while without changing the model (a scan, a
     // step of a megabyte or less at a time): send the changes held back by
-    // the frame limiter once their frame is due, so none stays unseen.
+    // the frame limiter once their frame is due, so none stays unseen. A
+    // break key that has come meanwhile throws BreakKey from here: a scan
+    // ends on the break at once, whatever the file holds.
     void (*busy)() = nullptr;
     // The console bell.
     void (*bell)() = nullptr;

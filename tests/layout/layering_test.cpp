@@ -9,7 +9,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,11 +34,23 @@ std::string folder_of(const std::string& path) {
     return slash == std::string::npos ? "" : path.substr(0, slash);
 }
 
+// The name in a line `#include "name"`, or "" for any other line. (Not
+// <regex>: GCC 12 warns inside it in the sanitizer build.)
+std::string quoted_include(const std::string& line) {
+    std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') return "";
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || line[at] != '"') return "";
+    std::size_t end = line.find('"', at + 1);
+    return end == std::string::npos ? "" : line.substr(at + 1, end - at - 1);
+}
+
 // Each source and header of src/, by its path there, with the project
 // includes it names.
 std::map<std::string, std::vector<std::string>> project_includes() {
     std::map<std::string, std::vector<std::string>> includes;
-    const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     for (const auto& entry : fs::recursive_directory_iterator(src_dir)) {
         std::string ext = entry.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
@@ -47,8 +58,7 @@ std::map<std::string, std::vector<std::string>> project_includes() {
         std::ifstream in(entry.path());
         std::vector<std::string>& named = includes[path];
         for (std::string line; std::getline(in, line);) {
-            std::smatch m;
-            if (std::regex_search(line, m, include_line)) named.push_back(m[1]);
+            if (std::string name = quoted_include(line); !name.empty()) named.push_back(name);
         }
     }
     return includes;
