@@ -33,6 +33,7 @@ void wake() {
 }
 
 void on_break(int) {
+    if (tty_stalled) break_while_stalled = 1;
     break_signals.fetch_add(1);
     wake();
 }
