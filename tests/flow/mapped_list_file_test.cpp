@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fstream>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -123,6 +124,44 @@ TEST_F(MappedListFile, AFileThatShrinksUnderTheScanFailsWith57) {
             EXPECT_EQ(got.lines[k] + "\r\n", bytes.substr(k * line_size, line_size)) << c.what;
         close_list_file();
     }
+}
+
+// A file over 4 GiB, sparse: NULs (left out of the lines they stand in) up
+// to a line past the 4 GiB mark, seen through windows and read alike. Every
+// offset and size is 64 bits wide on every build, 32-bit ones included.
+TEST_F(MappedListFile, AMatchPastFourGigabytesIsFound) {
+    list_window_size = 32 << 20;
+    const std::string path = dir.file("SUBS.1");
+    dir.write("SUBS.1", "ECHO    HOST1 FLAGS Golf before the gap\r\n");
+    const std::uint64_t far = (std::uint64_t{1} << 32) + 12345;
+    const std::string tail = "\r\nECHO    HOST2 FLAGS Golf past four gigabytes\r\n";
+    {
+        int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(far)), static_cast<ssize_t>(tail.size()));
+        ::close(fd);
+    }
+    const std::vector<std::string> expected = {"ECHO    HOST1 FLAGS Golf before the gap",
+                                               "ECHO    HOST2 FLAGS Golf past four gigabytes"};
+    open_list_file(path);
+    {
+        ListSource mapped = list_file_source();
+        ASSERT_TRUE(mapped.map);
+        Outcome got = scan(mapped);
+        EXPECT_EQ(got.failure, 0);
+        EXPECT_EQ(got.lines, expected) << "mapped";
+    }
+    close_list_file();
+    int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ListSource read_source{[fd](std::uint8_t* buf, std::size_t size) {
+        ssize_t n = ::read(fd, buf, size);
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }};
+    Outcome got = scan(read_source);
+    ::close(fd);
+    EXPECT_EQ(got.failure, 0);
+    EXPECT_EQ(got.lines, expected) << "read";
 }
 
 // A SIGBUS that is not the window's own fault (one sent by kill, with no
