@@ -3,7 +3,6 @@
 #include "console/keyboard.h"
 #include "console/program_text.h"
 #include "console/screen.h"
-#include "scan/search_state.h"
 
 namespace {
 
@@ -11,11 +10,11 @@ const Bytes pause_line = "              Hit any key to continue - CTRL + Break t
 
 }  // namespace
 
-void page_check(const Bytes& banner) {
-    if (page_line_counter >= page_threshold) page_pause(banner);
+void page_check(const Bytes& banner, float& page_line_counter) {
+    if (page_line_counter >= page_threshold) page_pause(banner, page_line_counter);
 }
 
-void page_pause(const Bytes& banner) {
+void page_pause(const Bytes& banner, float& page_line_counter) {
     set_colour(20, 1);
     put_line(pause_line);
     // Ctrl+Break during this wait ends the program.

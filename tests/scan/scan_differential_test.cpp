@@ -16,7 +16,6 @@
 #include "memory_source.h"
 #include "quick_outcome.h"
 #include "reference_scan.h"
-#include "scan/search_state.h"
 
 namespace {
 
@@ -165,6 +164,7 @@ TEST(ScanDifferential, RandomFilesFullOfNuls) {
 // Whole scans through the real report and page test.
 Bytes captured;
 int pauses = 0;
+float page_line_counter = 0;
 
 void capture(const Bytes& bytes) { captured += bytes; }
 
@@ -205,14 +205,14 @@ WholeScan expect_same_whole_scan(const std::string& bytes, const std::string& su
     const Bytes banner = "Searching......SUBS.3";
     WholeScan first{};
     for (bool redirected : {true, false}) {
-        WholeScan expected = run_whole(counter, redirected, [&] { reference_scan(bytes, subject, banner); });
+        WholeScan expected = run_whole(counter, redirected, [&] { reference_scan(bytes, subject, banner, page_line_counter); });
         if (redirected) first = expected;
         for (bool windowed : {false, true}) {
             WholeScan got = run_whole(counter, redirected, [&] {
                 MemoryFile file{bytes};
                 MemoryWindows windows{bytes, 128, 64};
                 ListSource source = windowed ? memory_window_source(windows) : memory_source(file);
-                scan_list_file(source, subject, banner);
+                scan_list_file(source, subject, banner, page_line_counter);
             });
             EXPECT_EQ(got.text, expected.text);
             EXPECT_EQ(got.counter_after, expected.counter_after);
