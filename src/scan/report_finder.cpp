@@ -11,6 +11,10 @@ namespace {
 constexpr std::uint8_t lf = 10, cr = 13;
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 constexpr std::size_t region_span = 256 * 1024;
+// A report this near the place its search began makes the lines dense; this
+// far walked line by line without one makes them sparse again.
+constexpr std::size_t dense_span = 512;
+constexpr std::size_t sparse_span = 2048;
 
 // The quick search handles a subject it can find byte for byte in the raw
 // buffer: one that holds no NUL, line end byte or Ctrl-Z.
@@ -202,6 +206,7 @@ RegionResult search_by_pair(ListReader& r, std::string_view& line) {
     const std::size_t m = r.folded.length;
     const std::size_t stop = r.checked_end;
     const std::size_t pair_stop = stop - r.pos >= m ? stop - m + 1 : r.pos;
+    const std::size_t began = r.pos;
     for (std::size_t from = r.pos; from < pair_stop;) {
         PairHits hits = next_pair_hits(buf, from, pair_stop, r.pair);
         for (; hits.mask; hits.mask &= hits.mask - 1) {
@@ -212,7 +217,10 @@ RegionResult search_by_pair(ListReader& r, std::string_view& line) {
                 return buf[i] == 0 ? RegionResult::nul_line : RegionResult::plain_line;
             }
             const HitResult hit = line_at_hit(r, i, false, line);
-            if (hit == HitResult::reported) return RegionResult::reported;
+            if (hit == HitResult::reported) {
+                r.dense = r.pos - began <= dense_span;
+                return RegionResult::reported;
+            }
             if (hit == HitResult::plain_line) return RegionResult::plain_line;
         }
         from = std::max(hits.at + 64, r.pos);
@@ -224,6 +232,33 @@ RegionResult search_by_pair(ListReader& r, std::string_view& line) {
     }
     r.pos = line_start_before(r, k);
     return buf[k] == 0 ? RegionResult::nul_line : RegionResult::plain_line;
+}
+
+// The region from pos walked a line at a time while reports come thick: each
+// line's end is found once, in the same loads as the pair's places before
+// it, with no going back from a hit to its line's start. A line that holds a
+// NUL or a Ctrl-Z, one whose CR stands behind a LF (which may not end it), and
+// the last lines of the region are left to the pair filter, which is right
+// from any line start.
+std::string_view view_of(const ListReader& r, LineSpan span) {
+    return std::string_view(reinterpret_cast<const char*>(r.data + span.start), span.end - span.start);
+}
+
+RegionResult search_line_by_line(ListReader& r, std::string_view& line) {
+    const std::size_t m = r.folded.length;
+    const std::size_t stop = r.checked_end;
+    const std::size_t pair_stop = stop - r.pos >= m ? stop - m + 1 : r.pos;
+    const LineWalk walk =
+        walk_lines(r.data, r.pos, pair_stop, r.end, sparse_span, r.pair, r.folded, r.found, ListReader::lines_ahead);
+    r.pos = walk.start;
+    if (walk.found > 0) {
+        r.found_count = walk.found;
+        r.found_next = 1;
+        line = view_of(r, r.found[0]);
+        return RegionResult::reported;
+    }
+    if (walk.how == WalkEnd::passed) r.dense = false;
+    return search_by_pair(r, line);
 }
 
 // The region from the line at pos, which holds a NUL, searched for the
@@ -253,12 +288,13 @@ RegionResult search_by_rare_byte(ListReader& r, std::string_view& line) {
     return RegionResult::done;
 }
 
-// Searches the checked region for a line the subject is reported from. From
-// the first line that holds a NUL on, the rarest byte is searched for instead
+// Searches the checked region for a line the subject is reported from, line
+// by line where reports come thick, else with the pair filter. From the first
+// line that holds a NUL on, the rarest byte is searched for instead
 // of the pair. A line that holds a Ctrl-Z is left for the line reader
 // (plain_line, pos at its start).
 RegionResult find_in_region(ListReader& r, std::string_view& line) {
-    const RegionResult result = search_by_pair(r, line);
+    const RegionResult result = r.dense ? search_line_by_line(r, line) : search_by_pair(r, line);
     return result == RegionResult::nul_line ? search_by_rare_byte(r, line) : result;
 }
 
@@ -281,6 +317,13 @@ bool plain_line_reported(const ListReader& r, const SubsLine& line, const Bytes&
 }  // namespace
 
 bool next_reported_view(ListReader& r, const Bytes& subject, std::string_view& line) {
+    // The lines the walk found ahead come first; nothing has moved the
+    // bytes they lie in.
+    if (r.found_next < r.found_count) {
+        line = view_of(r, r.found[r.found_next++]);
+        check_list_source(r);
+        return true;
+    }
     // One scan searches for one subject: its filter is worked out once.
     if (!r.filter_ready) {
         r.quick = quick_subject(subject);

@@ -51,6 +51,17 @@ std::string repeat_lines(const std::string& line, std::size_t total) {
     return out;
 }
 
+// Reportable lines of lengths from 21 to 200 bytes, most holding "golf",
+// with now and then one that has no description.
+std::string dense_lines(std::size_t total) {
+    std::string out;
+    for (std::size_t k = 0; out.size() < total; ++k) {
+        std::string desc = (k % 5 == 3 ? "Tea" : "Golf") + std::string(k * 37 % 180, k % 2 ? '.' : 'e');
+        out += (k % 11 == 7 ? "ECHO    HOST1 FLAGS  " : sub_line("")) + desc + "\r\n";
+    }
+    return out;
+}
+
 TEST(ScanDifferential, CraftedFiles) {
     const std::string filler = repeat_lines(sub_line("Nothing to see here") + "\r\n", 200000);
     const std::string golf = sub_line("Golf and more golf") + "\r\n";
@@ -100,6 +111,18 @@ TEST(ScanDifferential, CraftedFiles) {
         {"CR and its LF in different reads", repeat_lines(sub_line("Golf " + std::string(31, '-')) + "\r\n", 120000),
          "golf"},
         {"LF CR chains across the block boundary", filler + repeat_lines("\n\rgolf", 200000) + "\r" + golf, "golf"},
+        // Reports one after the other are walked line by line: lines shorter
+        // and longer than a block, some not reported, and the walk's breaks.
+        {"dense reports of every length", dense_lines(300000), "e"},
+        {"dense reports, a longer subject", dense_lines(300000), "golf"},
+        {"dense reports and a LF CR inside a line", dense_lines(2000) + sub_line("golf\n\rgolf\r\n") + dense_lines(2000),
+         "golf"},
+        {"dense reports and a line of NULs alone", dense_lines(5000) + std::string(100000, '\0') + "\r\n" + dense_lines(5000),
+         "golf"},
+        {"NULs filling a line past the longest", sub_line(std::string(50000, '\0') + "golf" + std::string(9, '\0')) + "\r\n",
+         "golf"},
+        {"short pieces between NULs past the longest", sub_line(repeat_lines("gx\0"s, 45000)) + "\r\n", "xg"},
+        {"a run of NULs alone", std::string(1 << 20, '\0'), "golf"},
     };
     for (const Crafted& c : cases) expect_same(c.bytes, c.subject, c.what);
 }
