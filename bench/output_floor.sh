@@ -11,9 +11,13 @@
 # interleaved, the program, the floor, cat, rg -j1 and grep pinned to one
 # core, rg with five threads on five cores; the median over the rounds.
 #
-#   bench/output_floor.sh [--build DIR] [--dir DIR] [--out DIR] [--size SIZE]
-#                         [--core N] [--cores LIST] [--rounds N] [--rare WORD]
+#   bench/output_floor.sh [--build DIR] [--before DIR] [--dir DIR] [--out DIR]
+#                         [--size SIZE] [--core N] [--cores LIST] [--rounds N]
+#                         [--rare WORD]
 #
+# --before names another build of the program (a build directory of an
+# earlier version) to be timed in the same rounds, in a column of its own:
+# on a shared machine only figures from one run compare.
 # The list files are run_search_bench.sh's: the same --dir (default
 # $TMPDIR/kestrel-search-bench, /tmp without TMPDIR) and the same contents,
 # made there when missing. Outputs, the kept ones included, go into a new
@@ -24,6 +28,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
+before=""
 dir=${TMPDIR:-/tmp}/kestrel-search-bench
 size=1G
 core=1
@@ -35,6 +40,7 @@ out_dir=/dev/shm
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$(cd "$2" && pwd); shift 2 ;;
+    --before) before=$(cd "$2" && pwd); shift 2 ;;
     --dir) dir=$2; shift 2 ;;
     --out) out_dir=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
@@ -109,6 +115,7 @@ run_kestrel='cd "$NET" && "'"$kestrel"'" <"$KEYS" >"$OUT" && tail -c 300 "$OUT" 
 run_rg='cd "$NET" && { rg -F -i -j5 -- "$SUBJECT" '"${lists[*]}"' >"$OUT"; [ $? -le 1 ]; }'
 run_rg1='cd "$NET" && { rg -F -i -j1 -- "$SUBJECT" '"${lists[*]}"' >"$OUT"; [ $? -le 1 ]; }'
 run_grep='cd "$NET" && { LC_ALL=C grep -F -i -- "$SUBJECT" '"${lists[*]}"' >"$OUT"; [ $? -le 1 ]; }'
+[ -z "$before" ] || run_before=${run_kestrel//"$kestrel"/"$before/kestrel"}
 run_cat='cd "$NET" && cat '"${lists[*]}"' >/dev/null'
 floor_of() { echo 'cd "$NET" && "'"$floor"'" "'"$1"'" "$OUT" '"${lists[*]}"; }
 
@@ -128,6 +135,10 @@ for s in "${!subjects[@]}"; do
   for ((round = 1; round <= rounds; round++)); do
     timed "fixed" "$core" "$empty" x "$work/keys-empty" "$run_kestrel"
     timed "$s|kestrel" "$core" "$main" "$subject" "$keys" "$run_kestrel"
+    if [ -n "$before" ]; then
+      timed "fixed before" "$core" "$empty" x "$work/keys-empty" "$run_before"
+      timed "$s|before" "$core" "$main" "$subject" "$keys" "$run_before"
+    fi
     timed "$s|kestrel floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$out/kestrel.out")"
     timed "$s|cat" "$core" "$main" "$subject" "$keys" "$run_cat"
     for peer in "${peers[@]}"; do
@@ -150,7 +161,7 @@ fi
 printf 'list files: %s in six files; core %s (rg with five threads on %s); median of %s interleaved rounds\n' \
   "$size" "$core" "$cores" "$rounds"
 echo "Ratios to each one's own floor: reading the list files plus writing that search's output bytes."
-awk -F '\t' -v peers="${peers[*]}" -v rare="$rare" '
+awk -F '\t' -v peers="${peers[*]}" -v rare="$rare" -v before="$before" '
   FILENAME ~ /subjects$/ { name[$1] = $2; bytes[$1] = $3; order[++n] = $1; next }
   { k = ++count[$1]; t[$1, k] = $2 + 0 }
   function median(key,   m, i, j, v, x) {
@@ -160,21 +171,24 @@ awk -F '\t' -v peers="${peers[*]}" -v rare="$rare" '
     return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2 }
   function ratio(a, b) { return (a < 0 || b <= 0) ? "-" : sprintf("%.2fx", a / b) }
   END {
-    fixed = median("fixed")
+    fixed = median("fixed"); fixed_before = median("fixed before")
     np = split(peers, peer, " ")
     label["rg"] = "rg -j5"; label["rg1"] = "rg -j1"; label["grep"] = "grep -F -i"
     floor_of["rg"] = "rg floor"; floor_of["rg1"] = "rg floor"; floor_of["grep"] = "grep floor"
     printf "%-12s %9s %9s %9s", "subject", "output MB", "floor s", "kestrel"
+    if (before != "") printf " %9s", "before"
     for (p = 1; p <= np; p++) printf " %10s", label[peer[p]]
     printf "\n"
     for (i = 1; i <= n; i++) {
       s = order[i]
       f = median(s "|kestrel floor")
       printf "%-12s %9.1f %9.3f %9s", name[s], bytes[s] / 1e6, f, ratio(median(s "|kestrel") - fixed, f)
+      if (before != "") printf " %9s", ratio(median(s "|before") - fixed_before, f)
       for (p = 1; p <= np; p++) printf " %10s", ratio(median(s "|" peer[p]), median(s "|" floor_of[peer[p]]))
       printf "\n" }
     s = order[n]; c = median(s "|cat")
     printf "%-12s %9s %9.3f %9s", name[s] " / cat", "", c, ratio(median(s "|kestrel") - fixed, c)
+    if (before != "") printf " %9s", ratio(median(s "|before") - fixed_before, c)
     for (p = 1; p <= np; p++) printf " %10s", ratio(median(s "|" peer[p]), c)
     printf "\n"
     printf "kestrel fixed cost (six empty lists): %.3f s, taken off\n", fixed }' "$work/subjects" "$work/times"
