@@ -16,6 +16,11 @@ struct TerminalLook {
     bool truecolor = false;      // the exact VGA colours instead of the 16 ANSI ones
     bool linux_console = false;  // cursor shapes through the console's own CSI ? n c
     bool software_blink = false; // no SGR 5: blinking glyphs are shown and hidden here
+    // ANSI as bulletin-board terminals take it: SGR 0, bold for a bright
+    // foreground, blink, 30-37 and 40-47; cursor moves; no private modes, no
+    // cursor shapes, and never the last cell, which would scroll the screen
+    // on terminals that wrap at once.
+    bool bbs_ansi = false;
     int rows = 25, cols = 80;
 };
 
