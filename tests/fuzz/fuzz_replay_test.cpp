@@ -21,7 +21,7 @@ struct Target {
 
 const Target targets[] = {
     {"key_decoder", fuzz_key_decoder}, {"scan", fuzz_scan},         {"screen", fuzz_screen},
-    {"line_entry", fuzz_line_entry},   {"renderer", fuzz_renderer},
+    {"line_entry", fuzz_line_entry},   {"renderer", fuzz_renderer},     {"telnet", fuzz_telnet},
 };
 
 struct Finding {
