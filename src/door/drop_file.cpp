@@ -40,6 +40,8 @@ bool whole_number(std::string_view s, long low, long high, long* value) {
     return true;
 }
 
+// The board's id and the names are text; the names may be left empty by a
+// board that keeps none, the id may not.
 struct Numeric {
     int line;
     long low, high;
@@ -80,21 +82,19 @@ DropFileCheck check_drop_file(const std::string& text) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         lines.push_back(line);
     }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        int line = static_cast<int>(i) + 1;
-        if (lines[i].size() > longest_line) return refused(line, "the line is too long");
-        for (char c : lines[i])
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return refused(line, "a control character");
-    }
-    if (lines.size() < 11) return refused(static_cast<int>(lines.size()) + 1, "missing");
-
+    // The first line that is missing or malformed is the one named.
     long value[12] = {};
-    for (const Numeric& n : numeric)
-        if (!whole_number(lines[n.line - 1], n.low, n.high, &value[n.line]))
-            return refused(n.line, lines[n.line - 1].empty() ? "empty" : "not a number it can be");
-    // The board's id and the names are text; the names may be left empty
-    // by a board that keeps none, the id may not.
-    if (lines[3].empty()) return refused(4, "empty");
+    for (int line = 1; line <= 11; ++line) {
+        if (static_cast<std::size_t>(line) > lines.size()) return refused(line, "missing");
+        std::string_view text_of_line = lines[line - 1];
+        if (text_of_line.size() > longest_line) return refused(line, "the line is too long");
+        for (char c : text_of_line)
+            if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return refused(line, "a control character");
+        for (const Numeric& n : numeric)
+            if (n.line == line && !whole_number(lines[line - 1], n.low, n.high, &value[line]))
+                return refused(line, lines[line - 1].empty() ? "empty" : "not a number it can be");
+        if (line == 4 && lines[3].empty()) return refused(4, "empty");
+    }
 
     DropFileCheck c;
     DropFile& f = c.file;

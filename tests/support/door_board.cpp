@@ -148,6 +148,11 @@ void DoorBoard::pump_bridge() {
     }
 }
 
+void DoorBoard::let_go() {
+    if (conn_ >= 0) close(conn_);
+    conn_ = -1;
+}
+
 bool DoorBoard::running() {
     if (ended_ || pid_ <= 0) return false;
     int st;

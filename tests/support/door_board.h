@@ -71,6 +71,8 @@ public:
     // The board's own copy of the connection, still open after the door
     // ends: the board goes on talking to the caller.
     int connection() const { return conn_; }
+    // The board hangs up on the caller.
+    void let_go();
     // For a bridged door: moves bytes between the caller and the door's pipes
     // (the board speaks telnet itself there and passes data through).
     void pump_bridge();
