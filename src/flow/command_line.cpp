@@ -7,7 +7,8 @@
 namespace {
 
 constexpr const char* help_text =
-    "Usage: kestrel [--door FILE [--idle-minutes N]]\n"
+    "Usage: kestrel\n"
+    "       kestrel --door FILE [--idle-minutes N]\n"
     "Finds message areas by subject in the list files SUBS.1 to SUBS.5 and\n"
     "SUBS.LST of the current directory. Start it in the network directory;\n"
     "a missing list file is created, empty.\n"
