@@ -1,8 +1,8 @@
 // The telnet layer on any bytes from a caller: the same keys and answers
 // however the reads split them (a command or subnegotiation cut anywhere,
 // or never finished), answers that are only whole WILL/WONT/DO/DONT and few
-// enough that no exchange goes on for ever, no Enter left as two keys, and
-// never more keys than bytes.
+// enough that no exchange goes on for ever, each Enter one CR, and never
+// more keys than bytes.
 #include <string>
 #include <utility>
 
@@ -47,10 +47,15 @@ void fuzz_telnet(const std::uint8_t* data, std::size_t size) {
     fuzz_check(split.state.breaks == whole.state.breaks, "the same breaks however the reads split the bytes");
 
     fuzz_check(whole.data.size() <= bytes.size(), "no more keys than bytes");
-    fuzz_check(whole.data.find("\r\n") == Bytes::npos && whole.data.find(std::string("\r\0", 2)) == Bytes::npos,
-               "CR LF and CR NUL are one Enter");
-    if (bytes.find('\xff') == std::string::npos && bytes.find('\r') == std::string::npos)
-        fuzz_check(whole.data == bytes, "without IAC or CR the bytes are the keys");
+    if (bytes.find('\xff') == std::string::npos) {
+        // Without commands the keys are the bytes, but for the LF or NUL
+        // that makes one Enter with the CR before it (CR LF NUL is an Enter
+        // and a NUL).
+        std::string keys;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (!(i > 0 && bytes[i - 1] == '\r' && (bytes[i] == '\n' || bytes[i] == '\0'))) keys += bytes[i];
+        fuzz_check(whole.data == keys, "without IAC the bytes are the keys, each Enter one CR");
+    }
     fuzz_check(whole.replies.size() % 3 == 0 && whole.replies.size() <= most_reply_bytes, "few, whole answers");
     for (std::size_t i = 0; i + 2 < whole.replies.size(); i += 3) {
         auto verb = static_cast<std::uint8_t>(whole.replies[i + 1]);
