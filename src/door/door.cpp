@@ -250,6 +250,7 @@ bool open_door(const DoorSettings& settings) {
     console_hooks.pause_ms = on_pause_ms;
     key_decoding = KeyDecoding{};
     key_decoding.utf8 = false;
+    key_decoding.bbs = true;
     set_fed_key_source();
 
     open_door_line(in, out, telnet);

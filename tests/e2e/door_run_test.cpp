@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <csignal>
 #include <filesystem>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -85,6 +86,27 @@ TEST(DoorTelnet, NegotiatesOnceAndStripsCommandsCutAcrossReads) {
     ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
     c.send("\r" + std::string("\0", 1));
     ASSERT_TRUE(c.wait_for_text(thanks)) << c.screen().text();
+    EXPECT_TRUE(call.ended_quietly());
+}
+
+TEST(DoorTelnet, BulletinBoardKeysEditTheEntryAndInterruptIsCtrlBreak) {
+    Call call;
+    DoorCaller& c = call.caller;
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    // "ite", then Home, Insert and "k" as a bulletin-board terminal sends
+    // them, End, and an arrow split across reads: the subject is "kite".
+    c.send("ite\x1b[H\x1b[@k\x1b[K\x1b[");
+    c.pump_for(20);
+    c.send("C\x1b[D\r");
+    ASSERT_TRUE(c.wait_for_text(pause_line)) << c.screen().text();
+    // Telnet's Interrupt Process at the pause is Ctrl+Break there.
+    c.send(iac + "\xf4");
+    ASSERT_TRUE(c.wait_for_text(final_prompt)) << c.screen().text();
+    EXPECT_TRUE(c.screen().shows("*Break*")) << c.screen().text();
+    c.pump_for(700);
+    c.send("x");
     EXPECT_TRUE(call.ended_quietly());
 }
 
@@ -172,6 +194,16 @@ TEST(DoorCarrier, HangingUpEndsQuietlyWhereverTheProgramIs) {
         ASSERT_TRUE(c.wait_for_text(h.shown)) << h.where << "\n" << c.screen().text();
         c.hang_up();
         EXPECT_TRUE(call.ended_quietly()) << h.where;
+    }
+}
+
+TEST(DoorCarrier, TheBoardsHangUpSignalEndsQuietly) {
+    for (int sig : {SIGHUP, SIGTERM}) {
+        Call call;
+        ASSERT_TRUE(call.caller.wait_for_text(title_prompt)) << sig;
+        kill(call.board.pid(), sig);
+        EXPECT_TRUE(call.ended_quietly()) << sig;
+        EXPECT_EQ(call.board.exit_signal(), 0) << sig;
     }
 }
 

@@ -56,6 +56,7 @@ public:
     DoorBoard& operator=(const DoorBoard&) = delete;
 
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     // Waits for the caller to connect.
     bool accept_caller(int timeout_ms = door_default_timeout_ms);
     // The drop file (door32.sys in a directory of the board's own) and the door.
