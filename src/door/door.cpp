@@ -99,11 +99,19 @@ void on_changed() {
     frame_if_due();
 }
 
+// A long search goes on drawing, and goes on listening: a hang-up ends it,
+// and the caller's minutes run out in it as anywhere.
+long last_read_ms = 0;
+
 void on_busy() {
     long now = monotonic_ms();
     time_is_up(now);
-    if (frame_pending) frame_if_due();
-    else if (now - last_frame_ms >= frame_interval_ms) take_caller_keys(now), last_frame_ms = now;
+    if (frame_pending) {
+        frame_if_due();
+    } else if (now - last_read_ms >= frame_interval_ms) {
+        take_caller_keys(now);
+        last_read_ms = now;
+    }
 }
 
 void on_present() { send_frame(); }
@@ -125,7 +133,8 @@ bool on_wait_for_keys() {
         now = monotonic_ms();
         if (time_is_up(now)) return false;
         if (now >= idle_at) {
-            // Left alone too long: the same end as the time limit.
+            // Left alone too long: the same end as the time limit, and from
+            // now on the time is up.
             time_limit_at = now;
             time_is_up(now);
             return false;

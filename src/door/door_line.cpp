@@ -15,9 +15,9 @@
 
 namespace {
 
-// What may wait for a slow caller. Frames are held back before this fills
-// (the renderer's diffs catch up later), so it only overflows on a line
-// that takes nothing at all, and that ends in the stall limit anyway.
+// What may wait for a slow caller. Frames are held back long before this
+// fills (the renderer's diffs catch up later); plain text beyond it waits
+// for the line to take some, for no longer than the stall limit.
 constexpr std::size_t out_limit = 1 << 20;
 
 int in_fd = -1, out_fd = -1;
@@ -147,12 +147,9 @@ bool caller_gone() { return gone; }
 
 void send_to_caller(const Bytes& bytes) {
     if (gone || in_fd < 0) return;
-    if (out.size() + bytes.size() * 2 > out_limit) {
-        // Nothing taken for so long that a megabyte waits: the stall limit
-        // decides; the bytes themselves are a frame the diffs will redo.
-        push(monotonic_ms());
-        if (out.size() + bytes.size() * 2 > out_limit) return;
-    }
+    // Nothing is dropped: a caller this far behind is waited for, and one
+    // who takes nothing for half a minute has gone.
+    while (!out.empty() && out.size() + bytes.size() * 2 > out_limit) wait_on_caller(false, -1, monotonic_ms());
     if (telnet_on) telnet_escape(bytes, out);
     else out += bytes;
     push(monotonic_ms());
@@ -178,7 +175,8 @@ void read_from_caller(Bytes& data, std::size_t limit) {
         }
         Bytes replies;
         telnet_receive(telnet_state, buf, static_cast<std::size_t>(n), data, replies);
-        if (!replies.empty() && out.size() + replies.size() <= out_limit) out += replies;
+        // Answers are few (a handful per option), so they never crowd the line.
+        out += replies;
     }
     push(monotonic_ms());
 }
