@@ -28,12 +28,15 @@ constexpr long frame_interval_ms = 15;
 // Frames wait while this much is still on its way to a slow caller; the next
 // frame's diff brings the screen up to date in one go.
 constexpr std::size_t frame_backlog = 16 * 1024;
-// Keys typed ahead while the program is busy: beyond these the connection is
-// left unread, and the caller's own side holds the rest until the program
-// asks for keys again. Nothing typed is lost, and no flood fills memory.
+// Keys typed ahead while the program is busy: beyond these, what the caller
+// sends is read and dropped, as a full keyboard buffer drops keys, so that a
+// flood fills no memory and a hang-up behind it is still seen at once.
 constexpr int type_ahead_bound = 1024;
-// Bytes read in one go, so that a flood does not starve the screen.
+// Bytes read in one go, so that a flood does not starve the screen; more
+// where they are only dropped, so that a flood drains and a hang-up behind
+// it comes soon.
 constexpr std::size_t read_limit = 16 * 4096;
+constexpr std::size_t drop_limit = 1 << 20;
 
 bool opened = false;
 bool ansi = true;
@@ -64,11 +67,10 @@ void send_frame() {
 
 // Brings in what the caller typed, as long as the type-ahead has room.
 int take_caller_keys(long now) {
-    if (keys_since_wait < type_ahead_bound) {
-        Bytes data;
-        read_from_caller(data, read_limit);
-        feed_key_bytes(data, now);
-    }
+    Bytes data;
+    bool room = keys_since_wait < type_ahead_bound;
+    read_from_caller(data, room ? read_limit : drop_limit);
+    if (room) feed_key_bytes(data, now);
     int typed = take_arrived_keys(now, false);
     for (int breaks = caller_breaks(); breaks > 0; --breaks, ++typed) type_key(ctrl_break_key());
     keys_since_wait += typed;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -195,6 +196,49 @@ TEST(DoorCarrier, HangingUpEndsQuietlyWhereverTheProgramIs) {
         c.hang_up();
         EXPECT_TRUE(call.ended_quietly()) << h.where;
     }
+}
+
+void write_longer_network(const TempDir& dir) {
+    for (const std::string& name : all_list_files) dir.write(name, "");
+    ASSERT_EQ(truncate(dir.file("SUBS.1").c_str(), off_t{16} << 30), 0);
+}
+
+// The resident memory of a process, in kB.
+long resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// A caller who types on and on while a long search runs: beyond its
+// type-ahead the door drops what comes, so its memory does not grow with the
+// flood, and a hang-up behind the flood ends it at once, mid-search.
+TEST(DoorCarrier, AFloodOfKeysIsHeldBackAndAHangUpBehindItCounts) {
+    Call call({}, write_longer_network);
+    DoorCaller& c = call.caller;
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    c.send("kite\r");
+    ASSERT_TRUE(c.wait_for_text(banner("SUBS.1"))) << c.screen().text();
+    long before = resident_kb(call.board.pid());
+    const std::string keys(1 << 16, 'x');
+    const std::size_t flood = std::size_t{8} << 20;  // typed ahead whole, 32 MB of keys and more
+    std::size_t sent = 0;
+    while (sent < flood && !c.closed()) {
+        std::size_t n = c.offer(keys);
+        sent += n;
+        if (n == 0) c.pump_for(2);
+    }
+    long after = resident_kb(call.board.pid());
+    EXPECT_LT(after - before, 16 * 1024) << before << " kB, then " << after << " kB";
+    EXPECT_FALSE(c.screen().shows(banner("SUBS.2"))) << "the search was still running";
+    std::printf("a flood of keys: %zu bytes taken by the line, resident %ld kB before, %ld kB after\n", sent,
+                before, after);
+    c.hang_up();
+    EXPECT_TRUE(call.ended_quietly());
+    EXPECT_FALSE(call.caller.screen().shows(banner("SUBS.2")));
 }
 
 TEST(DoorCarrier, TheBoardsHangUpSignalEndsQuietly) {

@@ -195,6 +195,12 @@ void DoorCaller::send(const std::string& bytes) {
     if (fd_ >= 0) write_fully(fd_, bytes);
 }
 
+std::size_t DoorCaller::offer(const std::string& bytes) {
+    if (fd_ < 0) return 0;
+    ssize_t n = write(fd_, bytes.data(), bytes.size());
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 void DoorCaller::hang_up() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;

@@ -100,6 +100,8 @@ public:
     DoorCaller& operator=(const DoorCaller&) = delete;
 
     void send(const std::string& bytes);
+    // One write without waiting: how much of the bytes the line took.
+    std::size_t offer(const std::string& bytes);
     void hang_up();
     // Pumps until done() holds or the time passes.
     bool wait_until(const std::function<bool()>& done, int timeout_ms = door_default_timeout_ms);
