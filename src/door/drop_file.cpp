@@ -45,18 +45,20 @@ bool whole_number(std::string_view s, long low, long high, long* value) {
 struct Numeric {
     int line;
     long low, high;
+    const char* wanted;
 };
 
 // The numeric lines with the values each may take.
 constexpr Numeric numeric[] = {
-    {1, 0, 2},               // comm type
-    {2, -1, 2147483647},     // handle: -1 for none
-    {3, 0, 2147483647},      // baud
-    {5, 0, 2147483647},      // user record
-    {8, 0, 2147483647},      // security level
-    {9, 0, 1000000},         // minutes left
-    {10, 0, 4},              // emulation: ASCII, ANSI, Avatar, RIP, the most graphics
-    {11, 0, 2147483647},     // node
+    {1, 0, 2, "not 0 (local), 1 (serial) or 2 (telnet)"},
+    {2, -1, 2147483647, "not a descriptor number (or -1 for none)"},
+    {3, 0, 2147483647, "not a whole number"},
+    {5, 0, 2147483647, "not a whole number"},
+    {8, 0, 2147483647, "not a whole number"},
+    {9, 0, 1000000, "not a whole number of minutes"},
+    // ASCII, ANSI, Avatar, RIP, the most graphics: all but ASCII get ANSI.
+    {10, 0, 4, "not 0 (ASCII) to 4"},
+    {11, 0, 2147483647, "not a whole number"},
 };
 
 DropFileCheck refused(int line, const char* problem) {
@@ -92,7 +94,7 @@ DropFileCheck check_drop_file(const std::string& text) {
             if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return refused(line, "a control character");
         for (const Numeric& n : numeric)
             if (n.line == line && !whole_number(lines[line - 1], n.low, n.high, &value[line]))
-                return refused(line, lines[line - 1].empty() ? "empty" : "not a number it can be");
+                return refused(line, lines[line - 1].empty() ? "empty" : n.wanted);
         if (line == 4 && lines[3].empty()) return refused(4, "empty");
     }
 
