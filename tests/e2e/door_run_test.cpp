@@ -17,6 +17,7 @@
 
 #include "e2e_network.h"
 #include "support/door_board.h"
+#include "support/pty_run.h"
 #include "support/tmux_run.h"
 #include "support/temp_dir.h"
 
@@ -393,6 +394,23 @@ TEST(DoorDropFile, RefusedAtOnceNamingLineAndField) {
         board.let_go();
         EXPECT_TRUE(caller.wait_for_close()) << r.what;
         EXPECT_EQ(caller.received(), "") << r.what;
+    }
+}
+
+TEST(DoorDropFile, OneThatCannotBeReadIsRefused) {
+    TempDir dir, out;
+    for (const std::string& name : {dir.file("no-such-door32.sys"), dir.path}) {
+        PtyOptions opt;
+        opt.cwd = dir.path;
+        opt.args = {"--door", name};
+        opt.stderr_file = out.file("stderr");
+        PtyRun run(opt);
+        ASSERT_TRUE(run.wait_for_exit()) << name;
+        EXPECT_EQ(run.exit_code(), 2) << name;
+        EXPECT_EQ(out.read("stderr").rfind("kestrel: " + name + ": the drop file cannot be read", 0), 0u)
+            << out.read("stderr");
+        EXPECT_EQ(run.output(), "") << "nothing on the local terminal";
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path));
     }
 }
 
