@@ -177,9 +177,12 @@ TEST(DoorCarrier, HangingUpEndsQuietlyWhereverTheProgramIs) {
         std::string keys;  // typed before the hang-up
         std::string shown; // on the caller's screen first
         void (*network)(const TempDir&);
+        bool reset = false;
     };
     const HangUp cases[] = {
         {"at the title", "", title_prompt, write_kite_network},
+        {"with a reset, at the title", "", title_prompt, write_kite_network, true},
+        {"with a reset, in line entry", " ki", "ki", write_kite_network, true},
         {"in line entry", " ki", "ki", write_kite_network},
         {"at a page pause", " kite\r", pause_line, write_kite_network},
         {"during a long search", " kite\r", banner("SUBS.1"), write_long_network},
@@ -194,7 +197,8 @@ TEST(DoorCarrier, HangingUpEndsQuietlyWhereverTheProgramIs) {
             c.send(h.keys.substr(1));
         }
         ASSERT_TRUE(c.wait_for_text(h.shown)) << h.where << "\n" << c.screen().text();
-        c.hang_up();
+        if (h.reset) c.reset();
+        else c.hang_up();
         EXPECT_TRUE(call.ended_quietly()) << h.where;
     }
 }

@@ -201,6 +201,13 @@ std::size_t DoorCaller::offer(const std::string& bytes) {
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
+void DoorCaller::reset() {
+    if (fd_ < 0) return;
+    linger abrupt{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+    hang_up();
+}
+
 void DoorCaller::hang_up() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;

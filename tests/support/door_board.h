@@ -103,6 +103,8 @@ public:
     // One write without waiting: how much of the bytes the line took.
     std::size_t offer(const std::string& bytes);
     void hang_up();
+    // Hangs up with a reset (RST) rather than an orderly close.
+    void reset();
     // Pumps until done() holds or the time passes.
     bool wait_until(const std::function<bool()>& done, int timeout_ms = door_default_timeout_ms);
     bool wait_for_text(const std::string& utf8, int timeout_ms = door_default_timeout_ms);
