@@ -65,9 +65,14 @@ void send_frame() {
     frame_pending = false;
 }
 
-// Brings in what the caller typed, as long as the type-ahead has room.
+// Brings in what the caller typed, as long as the type-ahead has room. The
+// bytes pass through one buffer kept from read to read, so that a flood
+// costs no memory beyond it.
+Bytes arrived;
+
 int take_caller_keys(long now) {
-    Bytes data;
+    Bytes& data = arrived;
+    data.clear();
     bool room = keys_since_wait < type_ahead_bound;
     read_from_caller(data, room ? read_limit : drop_limit);
     if (room) feed_key_bytes(data, now);

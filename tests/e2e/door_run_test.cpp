@@ -208,11 +208,12 @@ void write_longer_network(const TempDir& dir) {
     ASSERT_EQ(truncate(dir.file("SUBS.1").c_str(), off_t{16} << 30), 0);
 }
 
-// The resident memory of a process, in kB.
+// The anonymous resident memory of a process (the list file's mapped pages
+// left out), in kB.
 long resident_kb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
     return -1;
 }
 
@@ -229,7 +230,7 @@ TEST(DoorCarrier, AFloodOfKeysIsHeldBackAndAHangUpBehindItCounts) {
     ASSERT_TRUE(c.wait_for_text(banner("SUBS.1"))) << c.screen().text();
     long before = resident_kb(call.board.pid());
     const std::string keys(1 << 16, 'x');
-    const std::size_t flood = std::size_t{8} << 20;  // typed ahead whole, 32 MB of keys and more
+    const std::size_t flood = std::size_t{16} << 20;
     std::size_t sent = 0;
     while (sent < flood && !c.closed()) {
         std::size_t n = c.offer(keys);
@@ -237,7 +238,7 @@ TEST(DoorCarrier, AFloodOfKeysIsHeldBackAndAHangUpBehindItCounts) {
         if (n == 0) c.pump_for(2);
     }
     long after = resident_kb(call.board.pid());
-    EXPECT_LT(after - before, 16 * 1024) << before << " kB, then " << after << " kB";
+    EXPECT_LT(after - before, 8 * 1024) << before << " kB, then " << after << " kB";
     EXPECT_FALSE(c.screen().shows(banner("SUBS.2"))) << "the search was still running";
     std::printf("a flood of keys: %zu bytes taken by the line, resident %ld kB before, %ld kB after\n", sent,
                 before, after);
