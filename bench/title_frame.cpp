@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -129,7 +130,7 @@ int main(int argc, char** argv) {
         title.push_back(s.title_ms);
         bytes = std::max(bytes, s.title_bytes);
     }
-    std::system((std::string("rm -rf ") + dir).c_str());
+    std::filesystem::remove_all(dir);
     std::printf("title_frame: %zu runs of %s\n", title.size(), program.c_str());
     std::printf("  first byte on the terminal: median %.1f ms\n", median(first));
     std::printf("  first frame (the first burst, until 5 ms of quiet): median %.1f ms, %zu bytes\n",

@@ -30,3 +30,14 @@ License: Expat
  ${licence}
 ")
 file(REMOVE ${doc}/LICENSE)
+
+# The program as Debian's own tools leave it before they strip it: without the
+# compilers' version notes (.comment), which CPack's strip keeps.
+execute_process(COMMAND objcopy --remove-section=.comment ${root}/bin/kestrel COMMAND_ERROR_IS_FATAL ANY)
+
+# The package is not uploaded to Debian, so its first changelog entry closes
+# no "intent to package" bug; lintian is told so where it looks.
+file(WRITE ${root}/share/lintian/overrides/${CPACK_PACKAGE_NAME}
+"# Not uploaded to Debian: there is no intent-to-package bug to close.
+${CPACK_PACKAGE_NAME}: initial-upload-closes-no-bugs
+")

@@ -37,9 +37,9 @@ int run_door(const CommandLine& options) {
 
 int main(int argc, char** argv) {
     fill_closed_standard_descriptors();
-    CommandLine options;
-    if (auto status = answer_command_line(argc, argv, &options)) return *status;
-    if (!options.door_file.empty()) return run_door(options);
+    CommandLine line;
+    if (auto status = answer_command_line(argc, argv, line)) return *status;
+    if (!line.door_file.empty()) return run_door(line);
     open_terminal();
     int rc = run_kestrel();
     close_terminal();

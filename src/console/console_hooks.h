@@ -17,6 +17,10 @@ struct ConsoleHooks {
     // step of a megabyte or less at a time): send the changes held back by
     // the frame limiter once their frame is due, so none stays unseen.
     void (*busy)() = nullptr;
+    // The screen is about to lose rows: row 1 to a scroll of rows 1 to 24,
+    // or the whole screen to a clear (whole_screen). A display that writes
+    // rows as they stand (a dumb terminal) writes them first.
+    void (*rows_leaving)(bool whole_screen) = nullptr;
     // The console bell.
     void (*bell)() = nullptr;
     // Block until the type-ahead holds at least one more key. Returns false

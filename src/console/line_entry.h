@@ -8,6 +8,7 @@
 // raises failure 62 when no key can come.
 Bytes read_line(const Bytes& prompt);
 
-// The entry as it stands and its cursor index, for checks while read_line waits.
+// Test seam: the entry as it stands and its cursor index, for checks while
+// read_line waits.
 const Bytes& line_entry_text();
 std::size_t line_entry_cursor();

@@ -39,6 +39,7 @@ void blank_rows(int first, int last) {
 }
 
 void scroll_up() {
+    if (console_hooks.rows_leaving) console_hooks.rows_leaving(false);
     screen.blank_in = -1;
     std::copy(&screen.cells[1][0], &screen.cells[scroll_bottom][0], &screen.cells[0][0]);
     blank_rows(scroll_bottom, scroll_bottom);
@@ -85,6 +86,7 @@ bool blank_screen() {
     screen.row = 1;
     screen.col = 1;
     if (!screen.key_line && screen.blank_in == screen.attr) return moved;
+    if (console_hooks.rows_leaving) console_hooks.rows_leaving(true);
     blank_rows(1, screen.key_line ? scroll_bottom : screen_rows);
     if (screen.key_line) draw_key_line();
     screen.blank_in = screen.key_line ? -1 : screen.attr;

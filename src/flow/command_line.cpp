@@ -1,27 +1,79 @@
 #include "flow/command_line.h"
 
+#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
-#include <string_view>
+#include <getopt.h>
+#include <string>
 
 namespace {
 
 constexpr const char* help_text =
-    "Usage: kestrel\n"
-    "       kestrel --door FILE [--idle-minutes N]\n"
+    "Usage: kestrel [--door FILE [--idle-minutes N]]\n"
     "Finds message areas by subject in the list files SUBS.1 to SUBS.5 and\n"
     "SUBS.LST of the current directory. Start it in the network directory;\n"
     "a missing list file is created, empty.\n"
     "\n"
-    "  -h, --help          show this help and exit\n"
-    "      --version       show the version and exit\n"
-    "      --door FILE     run as a door for a bulletin board's caller, on the\n"
-    "                      connection that the drop file FILE (DOOR32.SYS) names\n"
-    "      --idle-minutes N  end a door after N minutes without a key (default 5)\n"
+    "  -h, --help            show this help and exit\n"
+    "      --version         show the version and exit\n"
+    "      --door FILE       run as a door for a caller of the board, FILE\n"
+    "                        being the caller's DOOR32.SYS drop file\n"
+    "      --idle-minutes N  with --door: end after N minutes without a key\n"
+    "                        from the caller (1 to 1440, default 5)\n"
     "\n"
-    "Keys, sound, redirection, terminals and doors: man kestrel\n";
+    "List file format, keys, sound, redirection and terminals: man kestrel\n";
 
 constexpr const char* version_text = "kestrel " KESTREL_VERSION "\n";
+
+// The longest idle wait: a day (the help above says so too). A larger figure is surely a slip, and a
+// bound keeps every later sum of seconds or milliseconds well inside an int.
+constexpr int most_idle_minutes = 24 * 60;
+
+enum LongOnly { opt_version = 256, opt_door, opt_idle };
+
+constexpr option long_options[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, opt_version},
+    {"door", required_argument, nullptr, opt_door},
+    {"idle-minutes", required_argument, nullptr, opt_idle},
+    {nullptr, 0, nullptr, 0},
+};
+
+// A usage error ends the program before anything else is touched: the
+// reason and the pointer to --help on standard error, status 2.
+[[gnu::format(printf, 1, 2)]] int refuse(const char* format, ...) {
+    std::fputs("kestrel: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputs("\nTry 'kestrel --help' for more information.\n", stderr);
+    return 2;
+}
+
+// The option's whole name, "--door" for a --do that getopt took for it.
+std::string long_name(int val) {
+    for (const option& o : long_options)
+        if (o.name && o.val == val) return std::string("--") + o.name;
+    return "";
+}
+
+// The argument as typed up to any "=value": "--help" for --help=yes.
+std::string option_word(const char* arg) {
+    std::string word = arg;
+    return word.substr(0, word.find('='));
+}
+
+// getopt_long, told to stay silent, leaves what went wrong in optopt: 0 for
+// an option it does not know at all, a letter for an unknown short option,
+// and the value of a known option that was wrongly given or denied a value.
+int refuse_option(int c, char** argv) {
+    const char letter[] = {char(optopt), 0};
+    if (c == ':') return refuse("option '%s' requires an argument", long_name(optopt).c_str());
+    if (optopt == 0) return refuse("unrecognized option '%s'", argv[optind - 1]);
+    if (optopt == 'h' || optopt >= opt_version)
+        return refuse("option '%s' doesn't allow an argument", option_word(argv[optind - 1]).c_str());
+    return refuse("invalid option -- '%s'", letter);
+}
 
 int answer(const char* text) {
     // Nothing else is touched: no terminal, no sound, no list file.
@@ -29,47 +81,51 @@ int answer(const char* text) {
     return std::fflush(stdout) == 0 && written ? 0 : 1;
 }
 
-int complain(const char* what) {
-    std::fprintf(stderr, "kestrel: %s\n", what);
-    return 2;
-}
-
-// A whole number of minutes, 1 to a day's worth.
-bool minutes_from(const char* text, int* minutes) {
-    if (!text || !*text) return false;
-    char* end = nullptr;
-    long n = std::strtol(text, &end, 10);
-    if (*end || n < 1 || n > 1440 || text[0] == '-' || text[0] == '+' || text[0] == ' ') return false;
-    *minutes = static_cast<int>(n);
-    return true;
+// Digits only, no sign, no space, 1 to most_idle_minutes.
+std::optional<int> whole_minutes(const char* text) {
+    if (!*text) return std::nullopt;
+    int n = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return std::nullopt;
+        n = n * 10 + (*c - '0');
+        if (n > most_idle_minutes) return std::nullopt;
+    }
+    if (n < 1) return std::nullopt;
+    return n;
 }
 
 }  // namespace
 
-std::optional<int> answer_command_line(int argc, char** argv, CommandLine* options) {
-    *options = CommandLine{};
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") return answer(help_text);
-        if (arg == "--version") return answer(version_text);
-    }
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        const char* value = nullptr;
-        bool door = arg == "--door" || arg.starts_with("--door=");
-        bool idle = arg == "--idle-minutes" || arg.starts_with("--idle-minutes=");
-        if (!door && !idle) continue;
-        if (std::size_t eq = arg.find('='); eq != std::string_view::npos) value = argv[i] + eq + 1;
-        else if (i + 1 < argc) value = argv[++i];
-        if (door) {
-            if (!value || !*value) return complain("--door needs the drop file's name");
-            options->door_file = value;
-        } else {
-            if (!minutes_from(value, &options->idle_minutes))
-                return complain("--idle-minutes needs a whole number of minutes from 1 to 1440");
-            options->idle_given = true;
+std::optional<int> answer_command_line(int argc, char** argv, CommandLine& line) {
+    // The messages are the program's own, under its own name whatever the
+    // path it was started by.
+    opterr = 0;
+    optind = 0;  // a fresh scan, also when called a second time
+    for (int c; (c = getopt_long(argc, argv, ":h", long_options, nullptr)) != -1;) {
+        switch (c) {
+        case 'h':
+            return answer(help_text);
+        case opt_version:
+            return answer(version_text);
+        case opt_door:
+            // An empty name, as from an unset shell variable, would leave the
+            // program to run locally where a door was meant.
+            if (!*optarg) return refuse("option '--door' requires a file name");
+            line.door_file = optarg;
+            break;
+        case opt_idle:
+            if (auto n = whole_minutes(optarg)) {
+                line.idle_minutes = *n;
+                line.idle_given = true;
+                break;
+            }
+            return refuse("invalid number of minutes '%s' (a whole number from 1 to %d)", optarg,
+                          most_idle_minutes);
+        default:
+            return refuse_option(c, argv);
         }
     }
-    if (options->idle_given && options->door_file.empty()) return complain("--idle-minutes is for a door (--door FILE)");
+    if (optind < argc) return refuse("unexpected argument '%s'", argv[optind]);
+    if (line.idle_given && line.door_file.empty()) return refuse("--idle-minutes is only for --door");
     return std::nullopt;
 }

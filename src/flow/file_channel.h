@@ -23,7 +23,7 @@ ListSource list_file_source();
 // with the channel closed: the retried open for reading meets what is there.
 void open_list_file_for_writing(std::string_view name);
 
-// For tests, the disk faults a machine cannot be made to give: while one is
+// Test seam: the disk faults a machine cannot be made to give: while one is
 // non-zero, every open for reading, read, or create fails with that errno.
 struct FileChannelFaults {
     int open_errno = 0;

@@ -5,8 +5,8 @@
 
 #include "scan/list_source.h"
 
-// The most bytes one window maps: a multiple of the page size. Tests shrink
-// it so that window seams fall everywhere.
+// The most bytes one window maps: a multiple of the page size. Test seam:
+// tests shrink it so that window edges fall everywhere.
 extern std::size_t list_window_size;
 
 // A source over the open file fd that maps it where it can be mapped (a

@@ -14,3 +14,11 @@ bool truecolor_wanted(const ColourClues& clues) {
     bool says = clues.colorterm == "truecolor" || clues.colorterm == "24bit";
     return says && !inside_gnu_screen(clues);
 }
+
+ColourDepth colour_depth_of(const ColourClues& clues) {
+    if (truecolor_wanted(clues)) return ColourDepth::direct;
+    if (!clues.terminfo_found) return ColourDepth::ansi16;
+    if (clues.terminfo_colors >= 256) return ColourDepth::indexed256;
+    if (clues.terminfo_colors >= 8) return ColourDepth::ansi16;
+    return ColourDepth::none;
+}

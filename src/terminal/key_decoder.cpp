@@ -333,6 +333,28 @@ Decoded decode_ss3(const std::uint8_t* p, std::size_t n, bool timed_out, const K
 
 Decoded with_alt(Decoded d, const KeyDecoding& how);
 
+// The longest of the entry's key strings that p begins with. Where p is the
+// start of a longer one, more bytes are waited for. False: none of them.
+bool entry_key(const std::uint8_t* p, std::size_t n, bool timed_out, const KeyDecoding& how, Decoded* out) {
+    if (!how.entry_keys) return false;
+    const EntryKey* best = nullptr;
+    bool longer = false;
+    for (const EntryKey& k : *how.entry_keys) {
+        std::size_t len = k.bytes.size();
+        std::size_t common = std::min(len, n);
+        if (!std::equal(p, p + common, reinterpret_cast<const std::uint8_t*>(k.bytes.data()))) continue;
+        if (len > n) longer = true;
+        else if (!best || len > best->bytes.size()) best = &k;
+    }
+    if (longer && !timed_out) {
+        *out = again();
+        return true;
+    }
+    if (!best) return false;
+    *out = key_of(best->bytes.size(), best->key);
+    return true;
+}
+
 Decoded decode_escape(const std::uint8_t* p, std::size_t n, bool timed_out, const KeyDecoding& how) {
     if (n < 2) return timed_out ? key_of(1, char_key(esc)) : again();
     std::uint8_t b = p[1];
@@ -342,6 +364,13 @@ Decoded decode_escape(const std::uint8_t* p, std::size_t n, bool timed_out, cons
         // Alt with a key that sends a sequence (rxvt, the Linux console,
         // screen); otherwise the first Esc stands alone.
         if (n < 3) return timed_out ? key_of(1, char_key(esc)) : again();
+        if (Decoded inner; entry_key(p + 1, n - 1, timed_out, how, &inner)) {
+            if (inner.result == Decode::again) return inner;
+            if (inner.used >= 2) {
+                inner.used += 1;
+                return with_alt(inner, how);
+            }
+        }
         if (p[2] != '[' && p[2] != 'O') return key_of(1, char_key(esc));
         Decoded inner = p[2] == '[' ? decode_csi(p + 1, n - 1, timed_out, how)
                                     : decode_ss3(p + 1, n - 1, timed_out, how);
@@ -410,7 +439,9 @@ Decoded decode_key(const std::uint8_t* p, std::size_t n, bool timed_out, const K
         if (p[2] == 0) return key_of(3, ctrl_break_key());  // a BREAK on the line
         return none_of(3);  // a byte with a parity or framing error
     }
+    if (Decoded d; entry_key(p, n, timed_out, how, &d)) return d;
     if (b == esc) return decode_escape(p, n, timed_out, how);
+    if (b == 10 && how.line_feed_enters) return key_of(1, char_key(13));
     if (b == 0) return key_of(1, scan_key(3));  // Ctrl+2
     // Backspace sends 8 or 127 as the terminal is set, and Ctrl+Backspace
     // often the other: both are Backspace, so that neither types a glyph.

@@ -1,12 +1,15 @@
 #pragma once
 // Terminal bytes to PC keys: a pure, table-driven decoder for what xterm, VTE
-// terminals, rxvt-unicode, the Linux console, tmux, GNU screen and kitty send.
+// terminals, rxvt-unicode, the Linux console, tmux, GNU screen and kitty send,
+// and for the key strings of the terminal's own terminfo entry.
 // Shift with a cursor key gives the key itself, as on the PC; Alt+Del stands in
 // for Ctrl+Break on terminals that send nothing for it.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "console/pc_key.h"
+#include "terminal/entry_keys.h"
 
 struct KeyDecoding {
     bool utf8 = true;          // characters beyond ASCII arrive as UTF-8
@@ -19,6 +22,12 @@ struct KeyDecoding {
     // Without UTF-8, in an 8-bit codeset: the PC code of each byte 128 to 255
     // typed (0: the PC has no such character). nullptr: the byte is the code.
     const std::uint8_t* typed_codes = nullptr;
+    // The key strings the terminal's terminfo entry declares, tried before
+    // the decoder's own table: where the two disagree, the entry wins.
+    const std::vector<EntryKey>* entry_keys = nullptr;
+    // A line feed is Enter: a dumb terminal (an editor's shell buffer) ends
+    // each typed line with one.
+    bool line_feed_enters = false;
 };
 
 enum class Decode {

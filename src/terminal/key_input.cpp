@@ -7,9 +7,12 @@
 
 #include "console/bytes.h"
 #include "console/type_ahead.h"
+#include "terminal/cursor_reports.h"
 #include "terminal/signals.h"
 
 KeyDecoding key_decoding;
+bool ctrl_z_stops = false;
+bool dropping_cursor_reports = false;
 
 namespace {
 
@@ -40,14 +43,22 @@ int decode_pending(long now_ms) {
     int typed = 0;
     std::size_t at = 0;
     bool timed_out = now_ms - last_arrival >= esc_timeout_ms || ended;
+    // A report cut short waits for the rest, as a key's sequence would.
+    std::size_t unfinished = decoding && dropping_cursor_reports ? drop_cursor_reports(pending) : Bytes::npos;
+    std::size_t limit = unfinished != Bytes::npos && !timed_out ? unfinished : pending.size();
     const auto* p = reinterpret_cast<const std::uint8_t*>(pending.data());
-    while (at < pending.size()) {
+    while (at < limit) {
         if (!decoding) {
             type_key(char_key(p[at++]));
             ++typed;
             continue;
         }
-        Decoded d = decode_key(p + at, pending.size() - at, timed_out, key_decoding);
+        if (p[at] == 26 && ctrl_z_stops) {
+            ++at;
+            stop_by_request();
+            continue;
+        }
+        Decoded d = decode_key(p + at, limit - at, timed_out || limit < pending.size(), key_decoding);
         if (d.result == Decode::again) break;
         if (d.result == Decode::key) {
             type_key(d.key);

@@ -6,6 +6,16 @@
 
 extern KeyDecoding key_decoding;
 
+// Ctrl+Z (byte 26) from the terminal stops the program, as in every
+// full-screen program; it could never be part of a subject that matches,
+// since byte 26 ends every list file.
+extern bool ctrl_z_stops;
+
+// From the terminal probe until the first key wait has its key, anything
+// with the shape of a cursor position report is the probe's answer, late or
+// garbled, and is dropped rather than typed.
+extern bool dropping_cursor_reports;
+
 // Where keys come from: the terminal's descriptor with decoding, standard
 // input byte by byte, or nothing.
 void set_key_source(int fd, bool decode);

@@ -1,6 +1,7 @@
 #include "terminal/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "terminal/cp437.h"
@@ -56,8 +57,46 @@ void set_bbs_attr(Renderer& r, Bytes& out, int fg, int bg, int blink) {
     r.shown.fg = fg, r.shown.bg = bg, r.shown.blink = blink;
 }
 
+// Backgrounds whose VGA colour is more than half as bright as white (green,
+// cyan, brown, white): on a monochrome screen they stand out as reverse video.
+bool light_background(int bg) { return bg == 2 || bg == 3 || bg == 6 || bg == 7; }
+
+// The PC's monochrome rule: reverse video where the background is light,
+// bold for a bright foreground, blink as blink; nothing else of the colours.
+void set_mono_attr(Renderer& r, Bytes& out, int fg, int bg, int blink) {
+    int bold = fg >= 8 ? 15 : 7, reverse = light_background(bg) ? 7 : 0;
+    if (bold == r.shown.fg && reverse == r.shown.bg && blink == r.shown.blink) return;
+    out += "\x1b[0";
+    if (bold == 15) out += ";1";
+    if (reverse) out += ";7";
+    if (blink) out += ";5";
+    out += 'm';
+    r.shown.fg = bold, r.shown.bg = reverse, r.shown.blink = blink;
+}
+
+void append_colour(const Renderer& r, Bytes& out, bool foreground, int colour) {
+    switch (r.look.colours) {
+        case ColourDepth::direct:
+            append_rgb(out, foreground ? "38;2;" : "48;2;", colour);
+            break;
+        case ColourDepth::indexed256:
+            static const auto entries = [] {
+                std::array<int, 16> e{};
+                for (int c = 0; c < 16; ++c) e[c] = nearest_256_colour(c);
+                return e;
+            }();
+            out += foreground ? "38;5;" : "48;5;";
+            append_number(out, entries[colour]);
+            break;
+        default:
+            if (!foreground) append_number(out, 40 + ansi_of_pc[colour]);
+            else append_number(out, colour < 8 ? 30 + ansi_of_pc[colour] : 90 + ansi_of_pc[colour - 8]);
+    }
+}
+
 void set_attr(Renderer& r, Bytes& out, std::uint8_t attr) {
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x07, blink = attr >> 7;
+    if (r.look.colours == ColourDepth::none) return set_mono_attr(r, out, fg, bg, blink);
     if (fg == r.shown.fg && bg == r.shown.bg && blink == r.shown.blink) return;
     if (r.look.bbs_ansi) return set_bbs_attr(r, out, fg, bg, blink);
     out += "\x1b[";
@@ -75,13 +114,11 @@ void set_attr(Renderer& r, Bytes& out, std::uint8_t attr) {
     }
     if (fg != r.shown.fg) {
         sep();
-        if (r.look.truecolor) append_rgb(out, "38;2;", fg);
-        else append_number(out, fg < 8 ? 30 + ansi_of_pc[fg] : 90 + ansi_of_pc[fg - 8]);
+        append_colour(r, out, true, fg);
     }
     if (bg != r.shown.bg) {
         sep();
-        if (r.look.truecolor) append_rgb(out, "48;2;", bg);
-        else append_number(out, 40 + ansi_of_pc[bg]);
+        append_colour(r, out, false, bg);
     }
     if (blink != r.shown.blink) {
         sep();
@@ -128,22 +165,37 @@ Cell as_drawn(const Renderer& r, Cell c) {
     return c;
 }
 
+// In a terminal of fewer than 25 rows the key line, while it is on, stays on
+// the terminal's last row, and the rows above show a window onto rows 1 to 24;
+// a terminal of one row has none to spare, and follows the cursor alone.
+bool key_line_pinned(const Renderer& r, const ScreenState& s) {
+    return s.key_line && r.look.rows < screen_rows && r.look.rows >= 2;
+}
+
+// The terminal rows that show the window onto the scrolling rows.
+int window_rows(const Renderer& r, const ScreenState& s) { return visible_rows(r) - (key_line_pinned(r, s) ? 1 : 0); }
+
 // Keeps the window over the model (in a terminal smaller than 80 x 25) where
 // it is while the cursor's cell is in it, and otherwise moves it just far
 // enough to bring the cell in: a pause line or a long entry below or right of
 // a top-left crop would look like a hung program.
 void follow_cursor(Renderer& r, const ScreenState& s) {
-    int rows = visible_rows(r), cols = visible_cols(r);
+    bool pinned = key_line_pinned(r, s);
+    int rows = window_rows(r, s), cols = visible_cols(r);
     int row = s.row, col = std::min(s.col, screen_cols);
     int top = r.shown.top, left = r.shown.left;
-    if (row <= top) top = row - 1;
-    else if (row > top + rows) top = row - rows;
+    // On row 25 beside a pinned key line the cursor is in sight already.
+    if (!(pinned && row == screen_rows)) {
+        if (row <= top) top = row - 1;
+        else if (row > top + rows) top = row - rows;
+    }
     if (col <= left) left = col - 1;
     else if (col > left + cols) left = col - cols;
-    top = std::clamp(top, 0, screen_rows - rows);
+    top = std::clamp(top, 0, (pinned ? screen_rows - 1 : screen_rows) - rows);
     left = std::clamp(left, 0, screen_cols - cols);
-    if (top == r.shown.top && left == r.shown.left) return;
+    if (top == r.shown.top && left == r.shown.left && pinned == r.shown.key_line_pinned) return;
     r.shown.top = top, r.shown.left = left;
+    r.shown.key_line_pinned = pinned;
     r.shown.valid = false;
 }
 
@@ -184,6 +236,29 @@ void set_cursor_shape(Renderer& r, Bytes& out, int shape) {
 
 }  // namespace
 
+int nearest_256_colour(int pc_colour) {
+    constexpr int levels[6] = {0, 95, 135, 175, 215, 255};
+    unsigned rgb = vga_rgb[pc_colour & 15];
+    int want[3] = {static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 0xFF), static_cast<int>(rgb & 0xFF)};
+    auto distance = [&](int red, int green, int blue) {
+        int dr = red - want[0], dg = green - want[1], db = blue - want[2];
+        return dr * dr + dg * dg + db * db;
+    };
+    int best = 16, best_distance = 1 << 30;
+    for (int index = 16; index < 256; ++index) {
+        int d;
+        if (index < 232) {
+            int cube = index - 16;
+            d = distance(levels[cube / 36], levels[cube / 6 % 6], levels[cube % 6]);
+        } else {
+            int grey = 8 + 10 * (index - 232);
+            d = distance(grey, grey, grey);
+        }
+        if (d < best_distance) best = index, best_distance = d;
+    }
+    return best;
+}
+
 void append_glyph(const TerminalLook& look, Bytes& out, std::uint8_t code) {
     if (look.utf8) append_utf8(out, code == 0 ? ' ' : cp437_unicode[code]);
     else out += look.glyph_bytes[code];
@@ -199,8 +274,19 @@ long next_blink_toggle_ms(long now_ms) {
 bool shows_blinking_glyph(const Renderer& r, const ScreenState& s) {
     for (int row = 1; row <= visible_rows(r); ++row)
         for (int c = 1; c <= visible_cols(r); ++c)
-            if (blinking_glyph(s.cells[r.shown.top + row - 1][r.shown.left + c - 1])) return true;
+            if (blinking_glyph(s.cells[model_row_at(r, s, row) - 1][r.shown.left + c - 1])) return true;
     return false;
+}
+
+int model_row_at(const Renderer& r, const ScreenState& s, int terminal_row) {
+    if (key_line_pinned(r, s) && terminal_row == visible_rows(r)) return screen_rows;
+    return r.shown.top + terminal_row;
+}
+
+int terminal_row_of(const Renderer& r, const ScreenState& s, int model_row) {
+    if (key_line_pinned(r, s) && model_row == screen_rows) return visible_rows(r);
+    int row = model_row - r.shown.top;
+    return row >= 1 && row <= window_rows(r, s) ? row : 0;
 }
 
 void forget_shown(Renderer& r) {
@@ -208,11 +294,14 @@ void forget_shown(Renderer& r) {
     r.shown.row = r.shown.col = 0;
     r.shown.fg = r.shown.bg = r.shown.blink = -1;
     r.shown.cursor = -1;
+    r.shown.keypad = false;
 }
 
 void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
     int rows = visible_rows(r), cols = visible_cols(r);
     follow_cursor(r, s);
+    if (!r.shown.keypad) out += r.look.keypad_on;
+    r.shown.keypad = true;
     if (r.shown.erase_outside) erase_outside(r, out);
     r.shown.erase_outside = false;
     bool toggled = r.look.software_blink && r.shown.blink_hidden != r.blinking_glyphs_hidden;
@@ -220,8 +309,9 @@ void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
     bool hid_cursor = false;
     for (int row = 1; row <= rows; ++row) {
         for (int c = 1; c <= cols; ++c) {
-            const Cell& want = s.cells[r.shown.top + row - 1][r.shown.left + c - 1];
-            Cell& have = r.shown.cells[r.shown.top + row - 1][r.shown.left + c - 1];
+            const int model_row = model_row_at(r, s, row);
+            const Cell& want = s.cells[model_row - 1][r.shown.left + c - 1];
+            Cell& have = r.shown.cells[model_row - 1][r.shown.left + c - 1];
             if (r.shown.valid && want == have && !(toggled && blinking_glyph(want))) continue;
             if (r.look.bbs_ansi && row == r.look.rows && c == r.look.cols) {
                 have = want;
@@ -245,7 +335,7 @@ void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
     r.shown.valid = true;
     // The cursor shows only where the model shows it; in the pending column
     // it stands in column 80.
-    int row = s.row - r.shown.top, col = std::min(s.col, screen_cols) - r.shown.left;
+    int row = terminal_row_of(r, s, s.row), col = std::min(s.col, screen_cols) - r.shown.left;
     bool visible = s.shape != CursorShape::hidden && row >= 1 && row <= rows && col >= 1 && col <= cols;
     if (visible) {
         move_to(r, out, row, col);
@@ -256,7 +346,8 @@ void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
 }
 
 void append_end_sequence(const Renderer& r, const ScreenState& s, Bytes& out) {
-    int row = std::clamp(s.row - r.shown.top, 1, visible_rows(r));
+    int row = terminal_row_of(r, s, s.row);
+    if (row == 0) row = std::clamp(s.row - r.shown.top, 1, visible_rows(r));
     int col = std::clamp(std::min(s.col, screen_cols) - r.shown.left, 1, visible_cols(r));
     out += "\x1b[";
     append_number(out, row);
@@ -266,6 +357,7 @@ void append_end_sequence(const Renderer& r, const ScreenState& s, Bytes& out) {
     if (r.look.bbs_ansi) return;
     out += r.look.linux_console ? "\x1b[?0c" : "\x1b[0 q";
     out += "\x1b[?25h";
+    out += r.look.keypad_off;
 }
 
 void render_end(Renderer& r, const ScreenState& s, Bytes& out) {

@@ -50,6 +50,7 @@ void on_continue(int) {
 }
 
 void on_stop(int) {
+    int saved_errno = errno;
     restore_tty();
     // Stop by the default action, then carry on here when continued.
     struct sigaction dfl {};
@@ -66,6 +67,11 @@ void on_stop(int) {
     sigemptyset(&again.sa_mask);
     again.sa_flags = SA_RESTART;
     sigaction(SIGTSTP, &again, nullptr);
+    // The kernel drops the stop of a process group with no shell to continue
+    // it (an orphaned one), and then no SIGCONT comes: take the terminal back
+    // here either way.
+    on_continue(0);
+    errno = saved_errno;
 }
 
 // Restore the terminal, put back the action found at start and raise the
@@ -106,6 +112,10 @@ void install_signal_handlers(bool holding_terminal) {
     install(SIGCONT, on_continue);
     install(SIGTSTP, on_stop);
     for (int sig : ending_signals) install(sig, on_ending);
+}
+
+void stop_by_request() {
+    if (installed[SIGTSTP]) raise(SIGTSTP);
 }
 
 void remove_signal_handlers() {

@@ -21,5 +21,11 @@ extern int signal_wake_fd;
 void install_signal_handlers(bool holding_terminal);
 void remove_signal_handlers();
 
+// Ctrl+Z: stops the program as SIGTSTP from outside does (the terminal given
+// back as it was found, then a redraw on return), where the program holds the
+// terminal and SIGTSTP was not ignored at start (a shell without job control
+// would never continue it). Nothing otherwise.
+void stop_by_request();
+
 // Takes what woke the pipe.
 void drain_signal_wake();

@@ -1,9 +1,5 @@
 #include "terminal/terminal.h"
 
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
-#include <langinfo.h>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -12,9 +8,10 @@
 #include "console/failure.h"
 #include "console/program_end.h"
 #include "console/screen.h"
-#include "terminal/colour_clues.h"
+#include "terminal/environment.h"
 #include "terminal/glyph_bytes.h"
 #include "terminal/key_input.h"
+#include "terminal/plain_rows.h"
 #include "terminal/plain_text.h"
 #include "terminal/renderer.h"
 #include "terminal/signals.h"
@@ -30,8 +27,11 @@ namespace {
 constexpr long frame_interval_ms = 15;
 
 bool opened = false;
+TerminalProfile profile;  // what the environment says of the terminal
 Renderer renderer;     // what the terminal can do and what it shows
 PlainText plain_text;  // the column of a terminal that takes plain lines
+PlainRows plain_rows;  // what a dumb terminal was given of each row
+bool writing_rows = false;  // a dumb terminal gets the screen as rows
 bool drawing = false;  // a terminal shows the screen
 long last_frame_ms = -frame_interval_ms;
 bool frame_pending = false;  // the model changed since the last frame
@@ -98,7 +98,10 @@ void on_busy() {
     else if (long now = monotonic_ms(); next_blink_ms(now) == now) frame_if_due();
 }
 
+void rows_to_dumb_terminal();
+
 void on_present() {
+    if (writing_rows) return rows_to_dumb_terminal();
     flush_standard_output();
     send_frame();
 }
@@ -136,30 +139,19 @@ void on_collect_keys() { take_arrived_keys(monotonic_ms(), !input_redirected); }
 bool on_wait_for_keys() {
     // Keys typed ahead, or read from a file, end the wait at once: nothing
     // waits, so frames and output go out as they do while the program is busy.
-    if (take_arrived_keys(monotonic_ms()) > 0) return true;
-    on_present();
-    return wait_for_events(-1, true);
+    bool typed = take_arrived_keys(monotonic_ms()) > 0;
+    if (!typed) {
+        on_present();
+        typed = wait_for_events(-1, true);
+    }
+    // The first key wait has its key: a cursor report now is a key again.
+    if (typed) dropping_cursor_reports = false;
+    return typed;
 }
 
 void on_pause_ms(int ms) {
     on_present();
     wait_for_events(monotonic_ms() + ms, false);
-}
-
-// The environment and what the locale's character type says of it; the
-// program's own locale stays as it was.
-ProfileInputs profile_inputs() {
-    ProfileInputs in;
-    in.lc_all = std::getenv("LC_ALL");
-    in.lc_ctype = std::getenv("LC_CTYPE");
-    in.lang = std::getenv("LANG");
-    in.term = std::getenv("TERM");
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    std::string saved = current ? current : "C";
-    in.locale_set = std::setlocale(LC_CTYPE, "") != nullptr;
-    if (in.locale_set) in.codeset = nl_langinfo(CODESET);
-    std::setlocale(LC_CTYPE, saved.c_str());
-    return in;
 }
 
 // Sets renderer.look.utf8 and renderer.look.glyph_bytes for the profile, asking the terminal
@@ -183,8 +175,10 @@ void choose_glyphs(const TerminalProfile& profile, bool may_ask, Bytes* typed) {
             glyphs = GlyphEncoding::ask;
         }
     }
-    if (glyphs == GlyphEncoding::ask)
+    if (glyphs == GlyphEncoding::ask) {
+        dropping_cursor_reports = may_ask;
         glyphs = may_ask && terminal_takes_utf8(tty_fd, typed) ? GlyphEncoding::utf8 : GlyphEncoding::ascii;
+    }
     renderer.look.utf8 = glyphs == GlyphEncoding::utf8;
 }
 
@@ -197,9 +191,18 @@ void text_to_plain_terminal(const Bytes& bytes) {
 
 void bell_to_plain_terminal() { text_to_standard_output("\a"); }
 
-bool term_starts(const char* prefix) {
-    const char* term = std::getenv("TERM");
-    return term && std::strncmp(term, prefix, std::strlen(prefix)) == 0;
+// A dumb terminal's rows go out as they stand whenever the program waits.
+void rows_to_dumb_terminal() {
+    Bytes out;
+    write_plain_rows(plain_rows, renderer.look, screen, out);
+    text_to_standard_output(out);
+    flush_standard_output();
+}
+
+void rows_leaving_dumb_terminal(bool whole_screen) {
+    Bytes out;
+    plain_rows_leaving(plain_rows, renderer.look, screen, whole_screen, out);
+    text_to_standard_output(out);
 }
 
 }  // namespace
@@ -221,7 +224,8 @@ void open_terminal() {
     console_hooks.present = flush_standard_output;
 
     key_typed_codes = nullptr;
-    TerminalProfile profile = decide_profile(profile_inputs());
+    dropping_cursor_reports = false;
+    profile = decide_profile(read_environment());
     bool have_tty = open_tty();
     // A background job may neither change the terminal's modes nor read from
     // it: the kernel would stop it (SIGTTOU, SIGTTIN) until brought to the
@@ -233,8 +237,8 @@ void open_terminal() {
         close_tty();
         have_tty = false;
     }
-    // A terminal that takes no escape sequences gets the program's text as
-    // plain lines, the way redirected output has it.
+    // A terminal that takes no escape sequences gets the screen as rows of
+    // plain text.
     drawing = have_tty && !profile.plain;
     renderer = Renderer{};
     Bytes typed;  // keys typed while the terminal was asked
@@ -243,7 +247,9 @@ void open_terminal() {
     if (have_tty) enter_raw_mode();
     if (have_tty || left_alone) choose_glyphs(profile, have_tty, &typed);
     if (drawing) {
-        renderer.look.truecolor = truecolor_wanted(colour_clues_from_environment());
+        renderer.look.colours = profile.colours;
+        renderer.look.keypad_on = profile.keypad_on;
+        renderer.look.keypad_off = profile.keypad_off;
         renderer.look.linux_console = profile.linux_console;
         renderer.look.software_blink = profile.software_blink;
         tty_size(&renderer.look.rows, &renderer.look.cols);
@@ -252,7 +258,15 @@ void open_terminal() {
         console_hooks.busy = on_busy;
         console_hooks.present = on_present;
         console_hooks.bell = on_bell;
-    } else if ((have_tty || left_alone) && !output_redirected) {
+    } else if (have_tty && !output_redirected) {
+        // A dumb terminal shows the screen as the rows a reader would see.
+        writing_rows = true;
+        plain_rows = PlainRows{};
+        plain_rows.terminal_echoes = profile.terminal_echoes;
+        console_hooks.present = on_present;
+        console_hooks.rows_leaving = rows_leaving_dumb_terminal;
+        console_hooks.bell = bell_to_plain_terminal;
+    } else if (left_alone && !output_redirected) {
         output_redirected = true;
         plain_text = PlainText{};
         console_hooks.text_out = text_to_plain_terminal;
@@ -261,9 +275,12 @@ void open_terminal() {
     key_decoding = KeyDecoding{};
     key_decoding.utf8 = renderer.look.utf8;
     key_decoding.typed_codes = renderer.look.utf8 ? nullptr : key_typed_codes;
-    key_decoding.rxvt = term_starts("rxvt");
+    key_decoding.rxvt = profile.rxvt_keys;
+    key_decoding.entry_keys = &profile.entry_keys;
+    key_decoding.line_feed_enters = profile.line_feed_enters;
     key_decoding.parmrk = true;
     // Keys from the terminal only when standard input is the terminal.
+    ctrl_z_stops = have_tty && !input_redirected;
     if (input_redirected) set_key_source(0, false);
     else set_key_source(have_tty ? tty_fd : 0, true);
     if (!input_redirected && have_tty) put_back_key_bytes(typed, monotonic_ms());
@@ -276,6 +293,17 @@ void close_terminal() {
         flush_standard_output();
     } catch (const Failure&) {
     } catch (const ProgramEnd&) {
+    }
+    if (writing_rows) {
+        try {
+            Bytes out;
+            end_plain_rows(plain_rows, renderer.look, screen, out);
+            text_to_standard_output(out);
+            flush_standard_output();
+        } catch (const Failure&) {
+        } catch (const ProgramEnd&) {
+        }
+        writing_rows = false;
     }
     if (drawing && tty_in_foreground()) {
         Bytes out;

@@ -47,6 +47,21 @@ bool term_starts(const char* term, const char* prefix) {
     return std::strncmp(term, prefix, std::strlen(prefix)) == 0;
 }
 
+// An empty variable counts as unset, as a shell's `STY= kestrel` means.
+bool set(const char* variable) { return variable && *variable; }
+
+ColourDepth colours_of(const ProfileInputs& in) {
+    ColourClues clues;
+    clues.colorterm = in.colorterm ? in.colorterm : "";
+    clues.term = in.term ? in.term : "";
+    clues.sty = set(in.sty);
+    clues.tmux = set(in.tmux);
+    clues.terminfo_found = in.terminfo.found;
+    clues.terminfo_rgb = in.terminfo.rgb;
+    clues.terminfo_colors = in.terminfo.colors;
+    return colour_depth_of(clues);
+}
+
 }  // namespace
 
 TerminalProfile decide_profile(const ProfileInputs& in) {
@@ -58,6 +73,14 @@ TerminalProfile decide_profile(const ProfileInputs& in) {
         // These show SGR 5 as a bright background or as steady text.
         p.software_blink = p.linux_console || term_starts(term, "rxvt") || term_starts(term, "kitty") ||
                            term_starts(term, "xterm-kitty");
+        p.rxvt_keys = term_starts(term, "rxvt");
+        p.colours = colours_of(in);
+        p.keypad_on = in.terminfo.keypad_on;
+        p.keypad_off = in.terminfo.keypad_off;
+        p.entry_keys = entry_keys_of(in.terminfo.keys, p.rxvt_keys);
+    } else {
+        p.line_feed_enters = true;
+        p.terminal_echoes = in.inside_emacs != nullptr;
     }
 
     std::string_view name = ctype_locale(in);

@@ -1,8 +1,14 @@
 #pragma once
 // What kind of terminal KESTREL talks to, decided once at start from the
 // environment alone: how glyphs are encoded, whether escape sequences may be
-// sent at all, and how blink is shown. Pure: the caller gathers the inputs.
+// sent at all, how blink is shown, how many colours, which keys it sends and
+// how its keypad is switched. Pure: the caller gathers the inputs
+// (environment.h).
 #include <string>
+#include <vector>
+
+#include "terminal/colour_depth.h"
+#include "terminal/entry_keys.h"
 
 enum class GlyphEncoding {
     utf8,     // each glyph as its Unicode character
@@ -12,15 +18,30 @@ enum class GlyphEncoding {
     ask,      // nothing says: the terminal is asked whether it takes UTF-8
 };
 
+// What TERM's terminfo entry says, as far as KESTREL asks.
+struct TerminfoEntry {
+    bool found = false;
+    int colors = -1;            // the colors number; -1 where none is declared
+    bool rgb = false;           // the extended RGB or Tc declares 24-bit colour
+    std::string keypad_on;      // smkx
+    std::string keypad_off;     // rmkx
+    EntryStrings keys;          // the key strings of entry_key_names() it declares
+};
+
 struct ProfileInputs {
     // The environment as found; nullptr for a variable that is not set.
     const char* lc_all = nullptr;
     const char* lc_ctype = nullptr;
     const char* lang = nullptr;
     const char* term = nullptr;
+    const char* colorterm = nullptr;
+    const char* sty = nullptr;           // set inside GNU screen
+    const char* tmux = nullptr;          // set inside tmux
+    const char* inside_emacs = nullptr;  // set in an Emacs shell buffer
     // Whether setlocale(LC_CTYPE, "") succeeded, and the codeset it gave.
     bool locale_set = false;
     std::string codeset;
+    TerminfoEntry terminfo;
 };
 
 struct TerminalProfile {
@@ -29,6 +50,15 @@ struct TerminalProfile {
     bool plain = false;          // no escape sequences: text as plain lines
     bool software_blink = false; // the terminal does not blink SGR 5 as the PC does
     bool linux_console = false;  // cursor shapes through the console's own CSI ? n c
+    bool rxvt_keys = false;      // rxvt numbering: F13 to F20 are Shift+F3 to F10
+    ColourDepth colours = ColourDepth::ansi16;
+    std::string keypad_on, keypad_off;  // into and out of keypad-transmit mode
+    std::vector<EntryKey> entry_keys;   // the entry's key strings, as PC keys
+    // For a plain terminal: a typed line feed is Enter, and whether the
+    // terminal shows what is typed itself (an Emacs buffer does), so that
+    // the program does not echo the entry.
+    bool line_feed_enters = false;
+    bool terminal_echoes = false;
     bool operator==(const TerminalProfile&) const = default;
 };
 

@@ -18,7 +18,7 @@ bool tty_owned = false;  // opened here (not a standard stream) and closed here
 
 // Two buffers, so that a signal handler never reads one half written.
 struct RestoreBytes {
-    char bytes[64];
+    char bytes[128];
     std::size_t len;
 };
 RestoreBytes restore_buffers[2];

@@ -1,48 +1,95 @@
-// The arguments a user tries first: --help, -h and --version answer on
-// standard output and end, leaving the directory and the terminal alone; any
-// other argument is ignored and the program runs as ever.
+// The command line: --help, -h and --version answer on standard output and
+// end; any argument the program does not take is refused on standard error
+// with status 2. Either way the directory and the terminal are left alone.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "e2e_network.h"
 #include "support/pty_run.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 const std::string version = "kestrel " KESTREL_VERSION "\n";
-const std::string usage = "Usage: kestrel\n";
+const std::string usage = "Usage: kestrel";
+const std::string try_help = "Try 'kestrel --help' for more information.\n";
 
-struct AnswerCase {
+std::string refusal(const std::string& reason) { return "kestrel: " + reason + "\n" + try_help; }
+
+struct ArgumentCase {
     std::vector<std::string> args;
-    std::string expected;  // standard output, or how it begins
-    bool whole;
+    int status;
+    std::string out;  // standard output, or how it begins (whole_out false)
+    bool whole_out;
+    std::string err;  // standard error, whole
 };
 
-const AnswerCase answer_cases[] = {
-    {{"--version"}, version, true},
-    {{"--help"}, usage, false},
-    {{"-h"}, usage, false},
-    {{"SUBS.1", "--version"}, version, true},
+const ArgumentCase argument_cases[] = {
+    // Answers.
+    {{"--version"}, 0, version, true, ""},
+    {{"--help"}, 0, usage, false, ""},
+    {{"-h"}, 0, usage, false, ""},
+    {{"--vers"}, 0, version, true, ""},  // an abbreviation that names one option
+    {{"SUBS.1", "--version"}, 0, version, true, ""},
+    {{"--help", "--hepl"}, 0, usage, false, ""},  // answered before the rest is read
+    // Usage errors.
+    {{"--hepl"}, 2, "", true, refusal("unrecognized option '--hepl'")},
+    {{"--hepl=3"}, 2, "", true, refusal("unrecognized option '--hepl=3'")},
+    {{"--hepl", "--help"}, 2, "", true, refusal("unrecognized option '--hepl'")},
+    {{"radio"}, 2, "", true, refusal("unexpected argument 'radio'")},
+    {{"radio", "tv"}, 2, "", true, refusal("unexpected argument 'radio'")},
+    {{"--", "--help"}, 2, "", true, refusal("unexpected argument '--help'")},
+    {{"-"}, 2, "", true, refusal("unexpected argument '-'")},
+    {{""}, 2, "", true, refusal("unexpected argument ''")},
+    {{"-x"}, 2, "", true, refusal("invalid option -- 'x'")},
+    {{"-xh"}, 2, "", true, refusal("invalid option -- 'x'")},
+    {{"--version=2"}, 2, "", true, refusal("option '--version' doesn't allow an argument")},
+    {{"--help=me"}, 2, "", true, refusal("option '--help' doesn't allow an argument")},
+    {{"--door"}, 2, "", true, refusal("option '--door' requires an argument")},
+    {{"--door", "DOOR32.SYS", "--idle-minutes"}, 2, "", true,
+     refusal("option '--idle-minutes' requires an argument")},
+    {{"--door", ""}, 2, "", true, refusal("option '--door' requires a file name")},
+    {{"--door=", "--idle-minutes", "5"}, 2, "", true, refusal("option '--door' requires a file name")},
+    {{"--door", "DOOR32.SYS", "radio"}, 2, "", true, refusal("unexpected argument 'radio'")},
+    {{"--idle-minutes", "3"}, 2, "", true, refusal("--idle-minutes is only for --door")},
+    {{"--door", "DOOR32.SYS", "--idle-minutes", "0"}, 2, "", true,
+     refusal("invalid number of minutes '0' (a whole number from 1 to 1440)")},
+    {{"--door", "DOOR32.SYS", "--idle-minutes=-4"}, 2, "", true,
+     refusal("invalid number of minutes '-4' (a whole number from 1 to 1440)")},
+    {{"--door", "DOOR32.SYS", "--idle-minutes", "five"}, 2, "", true,
+     refusal("invalid number of minutes 'five' (a whole number from 1 to 1440)")},
+    {{"--door", "DOOR32.SYS", "--idle-minutes", " 5"}, 2, "", true,
+     refusal("invalid number of minutes ' 5' (a whole number from 1 to 1440)")},
+    {{"--door", "DOOR32.SYS", "--idle-minutes", "1441"}, 2, "", true,
+     refusal("invalid number of minutes '1441' (a whole number from 1 to 1440)")},
+    {{"--door", "DOOR32.SYS", "--idle-minutes", "99999999999999999999"}, 2, "", true,
+     refusal("invalid number of minutes '99999999999999999999' (a whole number from 1 to 1440)")},
 };
 
-TEST(CommandLine, AnswersWithoutTouchingDirectoryOrTerminal) {
-    for (const AnswerCase& c : answer_cases) {
-        std::string name = c.args.back();
+std::string row_name(const ArgumentCase& c) {
+    std::string name;
+    for (const std::string& a : c.args) name += "[" + a + "]";
+    return name;
+}
+
+TEST(CommandLine, AnswersOrRefusesWithoutTouchingDirectoryOrTerminal) {
+    for (const ArgumentCase& c : argument_cases) {
+        std::string name = row_name(c);
         TempDir dir, out;
         PtyOptions opt;
         opt.cwd = dir.path;
         opt.args = c.args;
         opt.stdout_file = out.file("stdout");
+        opt.stderr_file = out.file("stderr");
         PtyRun run(opt);
         ASSERT_TRUE(run.wait_for_exit()) << name;
-        EXPECT_EQ(run.exit_code(), 0) << name;
+        EXPECT_EQ(run.exit_code(), c.status) << name;
         std::string text = out.read("stdout");
-        if (c.whole)
-            EXPECT_EQ(text, c.expected) << name;
+        if (c.whole_out)
+            EXPECT_EQ(text, c.out) << name;
         else
-            EXPECT_TRUE(text.rfind(c.expected, 0) == 0 && text.size() > c.expected.size()) << name << ": " << text;
+            EXPECT_TRUE(text.rfind(c.out, 0) == 0 && text.size() > c.out.size()) << name << ": " << text;
+        EXPECT_EQ(out.read("stderr"), c.err) << name;
         EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << name;
         // The terminal is the controlling one: not a byte was drawn on it.
         EXPECT_EQ(run.output(), "") << name;
@@ -50,13 +97,18 @@ TEST(CommandLine, AnswersWithoutTouchingDirectoryOrTerminal) {
     }
 }
 
-TEST(CommandLine, OtherArgumentsAreIgnored) {
-    TempDir dir;
+// The help names every option the program takes.
+TEST(CommandLine, HelpNamesEveryOption) {
+    TempDir dir, out;
     PtyOptions opt;
     opt.cwd = dir.path;
-    opt.args = {"--versio", "help", "-x"};
+    opt.args = {"--help"};
+    opt.stdout_file = out.file("stdout");
     PtyRun run(opt);
-    EXPECT_TRUE(run.wait_for_text(e2e::title_text)) << run.screen().text();
+    ASSERT_TRUE(run.wait_for_exit());
+    std::string text = out.read("stdout");
+    for (const char* option : {"-h, --help", "--version", "--door FILE", "--idle-minutes N"})
+        EXPECT_NE(text.find(option), std::string::npos) << option << " in:\n" << text;
 }
 
 }  // namespace

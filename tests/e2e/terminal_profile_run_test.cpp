@@ -161,48 +161,76 @@ TEST(TerminalProfileRun, EightBitCodesetNeverGetsAControlByte) {
     EXPECT_EQ(run.exit_code(), 0);
 }
 
-// TERM dumb or not set: not one escape sequence, from start to end; the text
-// as plain lines in the terminal's charset, keys still from the terminal.
-TEST(TerminalProfileRun, DumbTerminalGetsPlainLines) {
+// TERM dumb or not set: not one escape sequence, from start to end; each
+// screen as the rows a reader would see, in the terminal's charset, keys
+// still from the terminal. A row goes out when it is not blank and differs
+// from what was written of it, so the title is its 25 rows at most. A line
+// feed ends the entry as Enter does (an editor's shell buffer sends one); the
+// entry is echoed after its prompt, except where the terminal shows it
+// itself (INSIDE_EMACS), and the first banner starts on a line of its own.
+TEST(TerminalProfileRun, DumbTerminalGetsTheScreenAsRows) {
     struct Case {
         std::vector<std::string> env;
         const char* border;
+        const char* enter;
+        bool echoed;
     };
     const Case cases[] = {
-        {{"TERM=dumb"}, "\xe2\x88\x9e"},
-        {{"TERM"}, "\xe2\x88\x9e"},
-        {{"TERM=dumb", "LANG=C"}, "8"},
-        {{"TERM", "LANG"}, "8"},
+        {{"TERM=dumb"}, "\xe2\x88\x9e", "\r", true},
+        {{"TERM"}, "\xe2\x88\x9e", "\n", true},
+        {{"TERM=dumb", "LANG=C"}, "8", "\r", true},
+        {{"TERM", "LANG"}, "8", "\n", true},
+        {{"TERM=dumb", "INSIDE_EMACS=29.1,comint"}, "\xe2\x88\x9e", "\n", false},
     };
     for (const Case& k : cases) {
+        SCOPED_TRACE(env_text(k.env));
         TempDir dir;
         dir.write("SUBS.1", list_of({kite_sub(1)}));
         PtyRun run(options(dir, k.env));
-        ASSERT_TRUE(run.wait_for_text(title_prompt)) << env_text(k.env) << "\n" << run.screen().text();
+        ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen().text();
         run.send("x");
-        ASSERT_TRUE(run.wait_for_text(subject_prompt)) << env_text(k.env);
-        run.send("kite\r");
+        ASSERT_TRUE(run.wait_for_text(subject_prompt));
+        run.send("ki");
+        run.pump_for(100);
+        run.send(std::string("te") + k.enter);
         auto output_after = [&](const std::string& text, const std::string& then) {
             return run.wait_until([&] {
                 std::size_t at = run.output().find(text);
                 return at != std::string::npos && run.output().find(then, at) != std::string::npos;
             });
         };
-        ASSERT_TRUE(output_after("End of Search for: kite", end_prompt)) << env_text(k.env) << run.output();
+        ASSERT_TRUE(output_after("End of Search for: kite", end_prompt)) << run.output();
         run.send("x");
-        ASSERT_TRUE(output_after("End of Search for: kite", subject_prompt)) << env_text(k.env);
-        run.send("\r");
-        ASSERT_TRUE(run.wait_for_exit());
+        ASSERT_TRUE(output_after("End of Search for: kite", subject_prompt));
+        run.send(k.enter);
+        ASSERT_TRUE(run.wait_for_exit()) << run.output();
         EXPECT_EQ(run.exit_code(), 0);
         EXPECT_EQ(run.termios_difference(), "");
         const std::string& out = run.output();
-        EXPECT_EQ(out.find('\x1b'), std::string::npos) << env_text(k.env) << out.substr(0, 200);
-        EXPECT_EQ(controls_in(out, true, false), "") << env_text(k.env);
-        EXPECT_TRUE(std::string(k.border) != "8" || all_ascii(out)) << env_text(k.env);
-        EXPECT_NE(out.find(line(title_text) + line(std::string(credit_line)) + line(k.border)), std::string::npos)
-            << env_text(k.env) << "\n" << out.substr(0, 300);
-        EXPECT_NE(out.find(line(kite_sub(1).report()[1])), std::string::npos) << env_text(k.env);
-        EXPECT_NE(out.find(line(thanks)), std::string::npos) << env_text(k.env);
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << out.substr(0, 200);
+        EXPECT_EQ(controls_in(out, true, false), "");
+        EXPECT_TRUE(std::string(k.border) != "8" || all_ascii(out));
+
+        // The title: every line a row of it, as it stands on the screen.
+        std::size_t title_end = out.find(title_prompt);
+        ASSERT_NE(title_end, std::string::npos) << out.substr(0, 300);
+        std::string title = out.substr(0, out.find("\r\n", title_end) + 2);
+        int rows = 0;
+        for (std::size_t at = 0; (at = title.find("\r\n", at)) != std::string::npos; at += 2) ++rows;
+        EXPECT_LE(rows, 25) << title;
+        std::string border(k.border);
+        std::string top;
+        for (int i = 0; i < 80; ++i) top += border;
+        EXPECT_EQ(title.substr(0, top.size() + 2), line(top));
+        EXPECT_NE(title.find(line(border + std::string(28, ' ') + title_text + std::string(31, ' ') + border)),
+                  std::string::npos) << title;
+        EXPECT_NE(title.find(border + "    " + notice + "    " + border), std::string::npos) << title;
+
+        // The entry after its prompt, then the first banner on a line of its own.
+        std::string typed = k.echoed ? "kite\r\n" : "";
+        EXPECT_NE(out.find("(Enter to Quit)? " + typed + line(banner("SUBS.1"))), std::string::npos) << out;
+        EXPECT_NE(out.find(line(kite_sub(1).report()[1])), std::string::npos);
+        EXPECT_NE(out.find(thanks), std::string::npos);
     }
 }
 
@@ -295,6 +323,81 @@ TEST(TerminalProfileRun, SmallTerminalFollowsTheCursor) {
         EXPECT_EQ(run.screen().cursor_col(), 60);
         EXPECT_EQ(run.screen().lines_scrolled_off(), 0);
         run.send("\x15\r");
+        ASSERT_TRUE(run.wait_for_exit());
+        EXPECT_EQ(run.exit_code(), 0);
+    }
+}
+
+// 80 x 24 (xterm's and VTE's default, a tmux pane under its status line) and
+// 80 x 20: while the key line is on it stays on the terminal's last row, and
+// the rows above show the window onto rows 1 to 24 that keeps the cursor's
+// row in sight: the prompt on row 1, the page pause on row 23.
+TEST(TerminalProfileRun, ShortTerminalKeepsTheKeyLineInSight) {
+    for (int rows : {24, 20}) {
+        SCOPED_TRACE(std::to_string(rows) + " rows");
+        TempDir dir;
+        write_kite_network(dir);
+        PtyOptions opt = options(dir, {});
+        opt.rows = rows;
+        PtyRun run(opt);
+        ASSERT_TRUE(run.wait_for_text(title_prompt));
+        run.send("x");
+        ASSERT_TRUE(run.wait_for_text(subject_prompt));
+        auto key_line_at_bottom = [&] { return run.screen().row_text(rows).starts_with("1       2       3"); };
+        run.send("\x14");  // Ctrl+T
+        ASSERT_TRUE(run.wait_until(key_line_at_bottom)) << run.screen().text();
+        EXPECT_TRUE(run.screen().row_text(1).starts_with(subject_prompt));
+        EXPECT_TRUE(run.wait_until([&] { return run.screen().cursor_visible() && run.screen().cursor_row() == 1; }));
+        run.send("kite\r");
+        ASSERT_TRUE(run.wait_for_text(pause_line.substr(14))) << run.screen().text();
+        EXPECT_TRUE(key_line_at_bottom()) << run.screen().text();
+        EXPECT_EQ(run.screen().lines_scrolled_off(), 0);
+        run.send_signal(SIGINT);  // Ctrl+Break at the pause
+        ASSERT_TRUE(run.wait_for_text("*Break*")) << run.screen().text();
+        ASSERT_TRUE(run.answer_final_prompt()) << run.screen().text();
+        EXPECT_EQ(run.exit_code(), 0);
+    }
+}
+
+// The start-up probe's answer when it comes garbled, split, or after the
+// probe's wait, is neither a key that ends the title nor typed into the
+// first entry.
+TEST(TerminalProfileRun, ProbeAnswersAreNeverTyped) {
+    struct Case {
+        std::vector<std::string> pieces;  // sent one after another
+        bool late;                        // after the title shows
+    };
+    const Case cases[] = {
+        {{"\x1b[garbage;;R"}, false},
+        {{"\x1b[gar", "bage;;R"}, false},
+        {{"\x1b[garbage;;R"}, true},
+        {{"\x1b[1;3R"}, true},
+        {{"\x1b[12;4", "0R"}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pieces.front() + (k.late ? " late" : ""));
+        TempDir dir;
+        PtyOptions opt = options(dir, {"LANG=C"});
+        opt.answers_queries = false;
+        PtyRun run(opt);
+        if (k.late) {
+            ASSERT_TRUE(run.wait_for_text(title_prompt));
+        } else {
+            ASSERT_TRUE(run.wait_until([&] { return run.output().find(probe_request) != std::string::npos; }));
+        }
+        for (const std::string& piece : k.pieces) {
+            run.send(piece);
+            run.pump_for(20);
+        }
+        ASSERT_TRUE(run.wait_for_text(title_prompt, 5000)) << run.screen().text();
+        run.pump_for(300);
+        EXPECT_FALSE(run.screen().shows(subject_prompt.substr(0, 20))) << "the title still waits";
+        run.send("x");
+        ASSERT_TRUE(run.wait_for_text(subject_prompt));
+        run.pump_for(100);
+        std::string row = run.screen().row_text(1);
+        EXPECT_EQ(row.substr(subject_prompt.size()), std::string(80 - subject_prompt.size(), ' ')) << row;
+        run.send("\r");  // an empty entry ends the program
         ASSERT_TRUE(run.wait_for_exit());
         EXPECT_EQ(run.exit_code(), 0);
     }

@@ -78,7 +78,9 @@ TEST(TerminalSession, TruecolorWhereTheTerminalSaysSo) {
 
 // Who says the terminal takes 24-bit colours, and who overrules it: GNU screen
 // passes COLORTERM on but cannot show them; a terminfo entry declaring direct
-// colour is believed anywhere, in either directory layout.
+// colour is believed anywhere. The entry is found where libtinfo looks, as
+// every curses program here finds it: the hex layout (64/dumb) is for
+// case-insensitive file systems, and the library on Linux does not look there.
 TEST(TerminalSession, TruecolorDecidedFromTheEnvironmentAndTerminfo) {
     struct Case {
         std::vector<std::string> env;
@@ -91,7 +93,8 @@ TEST(TerminalSession, TruecolorDecidedFromTheEnvironmentAndTerminfo) {
         {{"COLORTERM=truecolor", "TERM=screen-256color"}, nullptr, false},
         {{"COLORTERM=truecolor", "TERM=screen-256color", "TMUX=/tmp/tmux-0/default,77,0"}, nullptr, true},
         {{"TERM=kt"}, "k", true},
-        {{"TERM=kt", "STY=4242.pts-3.bramble"}, "6b", true},
+        {{"TERM=kt", "STY=4242.pts-3.bramble"}, "k", true},
+        {{"TERM=kt"}, "6b", false},
         {{"TERM=kt"}, nullptr, false},
     };
     for (const Case& c : cases) {
@@ -171,20 +174,17 @@ TEST(TerminalSession, KeysTypedBeforeTheTitleAreKept) {
 
 TEST(TerminalSession, StopAndContinueFromOutside) {
     TempDir dir;
-    PtyRun run(e2e::in_dir(dir));
+    PtyOptions opt = e2e::in_dir(dir);
+    opt.job_control = true;
+    PtyRun run(opt);
     ASSERT_TRUE(reach_subject_prompt(run));
     run.send_signal(SIGTSTP);
-    ASSERT_TRUE(run.wait_until([&] { return run.termios_difference().empty(); })) << "given back while stopped";
+    ASSERT_TRUE(run.wait_until([&] { return run.job_stopped(); }));
+    EXPECT_EQ(run.termios_difference(), "") << "given back while stopped";
     // Something else draws on the terminal meanwhile; the return redraws.
     run.screen().feed("\x1b[1;1Hshell output here");
-    // A test's child cannot really stop (its process group has no shell), so
-    // the handler may still be raising its stop, which would swallow an early
-    // SIGCONT: send it until raw mode is back.
-    ASSERT_TRUE(run.wait_until([&] {
-        run.send_signal(SIGCONT);
-        run.pump_for(100);
-        return !(run.current_termios().c_lflag & ICANON);
-    }));
+    run.resume_job();
+    ASSERT_TRUE(run.wait_until([&] { return !(run.current_termios().c_lflag & ICANON); })) << "raw mode again";
     ASSERT_TRUE(run.wait_until([&] { return !run.screen().shows("shell output here"); }))
         << run.screen().text();
     run.send("\r");

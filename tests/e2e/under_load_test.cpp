@@ -180,19 +180,17 @@ TEST(UnderLoad, StopAndContinueDuringTheTuneAndASearch) {
         SCOPED_TRACE(name_of(when));
         TempDir dir;
         write_long_list(dir, 0, kite_sub(1).line(), 512 * mib);
-        PtyRun run(in_dir(dir));
+        PtyOptions opt = in_dir(dir);
+        opt.job_control = true;
+        PtyRun run(opt);
         bring_to(run, dir, when);
         run.send_signal(SIGTSTP);
-        ASSERT_TRUE(run.wait_until([&] { return run.termios_difference().empty(); })) << "given back while stopped";
+        ASSERT_TRUE(run.wait_until([&] { return run.job_stopped(); }));
+        EXPECT_EQ(run.termios_difference(), "") << "given back while stopped";
         expect_still(when, dir, run.screen());
         run.screen().feed("\x1b[25;1Hshell output here");
-        // A test's child cannot really stop (its process group has no shell),
-        // so an early SIGCONT may be swallowed: send it until raw mode is back.
-        ASSERT_TRUE(run.wait_until([&] {
-            run.send_signal(SIGCONT);
-            run.pump_for(100);
-            return !(run.current_termios().c_lflag & ICANON);
-        }));
+        run.resume_job();
+        ASSERT_TRUE(run.wait_until([&] { return !(run.current_termios().c_lflag & ICANON); }));
         ASSERT_TRUE(run.wait_until([&] { return !run.screen().shows("shell output here"); })) << run.screen().text();
         if (when == During::tune) {
             reach_prompt(run);

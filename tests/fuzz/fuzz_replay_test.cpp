@@ -21,7 +21,8 @@ struct Target {
 
 const Target targets[] = {
     {"key_decoder", fuzz_key_decoder}, {"scan", fuzz_scan},         {"screen", fuzz_screen},
-    {"line_entry", fuzz_line_entry},   {"renderer", fuzz_renderer},     {"telnet", fuzz_telnet},
+    {"line_entry", fuzz_line_entry},   {"renderer", fuzz_renderer},     {"entry_keys", fuzz_entry_keys},
+    {"telnet", fuzz_telnet},
 };
 
 struct Finding {

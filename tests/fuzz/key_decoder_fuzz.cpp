@@ -4,57 +4,12 @@
 // and the keys are the same however the bytes are split across reads.
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "terminal/key_decoder.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
+#include "key_reader.h"
 
-namespace {
-
-constexpr std::size_t longest_unfinished = 40;
-
-// The input reader's loop: the bytes of each read decoded while they make
-// keys; at the end the timeout takes what is left as it stands.
-struct Reader {
-    KeyDecoding how;
-    std::string pending;
-    std::vector<PcKey> keys;
-
-    void decode(bool timed_out) {
-        std::size_t at = 0;
-        const auto* p = reinterpret_cast<const std::uint8_t*>(pending.data());
-        while (at < pending.size()) {
-            Decoded d = decode_key(p + at, pending.size() - at, timed_out, how);
-            if (d.result == Decode::again) {
-                fuzz_check(!timed_out, "after the timeout nothing waits for more");
-                break;
-            }
-            fuzz_check(d.used >= 1 && d.used <= pending.size() - at, "an answer takes 1 to n bytes");
-            if (d.result == Decode::key) {
-                const PcKey& k = d.key;
-                bool character = k.code != 0 && k.scan == 0 && !k.ctrl_break;
-                bool extended = k.code == 0 && k.scan != 0 && !k.ctrl_break;
-                bool brk = k.code == 0 && k.scan == 0 && k.ctrl_break;
-                fuzz_check(character || extended || brk, "a key is a character, an extended key or Ctrl+Break");
-                keys.push_back(k);
-            }
-            at += d.used;
-        }
-        pending.erase(0, at);
-        fuzz_check(pending.size() <= longest_unfinished, "an unfinished sequence stays short");
-    }
-    void arrive(const std::string& bytes) {
-        pending += bytes;
-        decode(false);
-    }
-    void time_out() {
-        decode(true);
-        fuzz_check(pending.empty(), "the timeout settles every byte");
-    }
-};
-
-}  // namespace
 
 void fuzz_key_decoder(const std::uint8_t* data, std::size_t size) {
     FuzzInput in{data, size};
@@ -70,10 +25,10 @@ void fuzz_key_decoder(const std::uint8_t* data, std::size_t size) {
     b %= bytes.size() + 1;
     if (a > b) std::swap(a, b);
 
-    Reader whole{how, {}, {}};
+    key_reader::Reader whole{how, {}, {}};
     whole.arrive(bytes);
     whole.time_out();
-    Reader split{how, {}, {}};
+    key_reader::Reader split{how, {}, {}};
     split.arrive(bytes.substr(0, a));
     split.arrive(bytes.substr(a, b - a));
     split.arrive(bytes.substr(b));

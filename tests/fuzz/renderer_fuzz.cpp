@@ -58,25 +58,37 @@ void frame(VtermScreen& vt) {
     const int rows = std::min(vt.rows(), screen_rows), cols = std::min(vt.cols(), screen_cols);
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) {
-            const Cell& want = screen.cells[top + r - 1][left + c - 1];
+            const Cell& want = screen.cells[model_row_at(renderer, screen, r) - 1][left + c - 1];
             // A blank looks the same blinking or not, so it is never sent blinking;
             // under software blink the glyphs themselves come and go.
             const bool blinks = (want.attr & 0x80) && !blank_glyph(want.code);
             const bool hidden = blinks && renderer.look.software_blink && renderer.blinking_glyphs_hidden;
             const std::uint32_t glyph = want.code == 0 || hidden ? 32u : cp437_unicode[want.code];
             fuzz_check(vt.glyph(r, c) == glyph, "each cell shows its glyph");
-            fuzz_check(vt.pc_fg(r, c) == (want.attr & 15) && vt.pc_bg(r, c) == ((want.attr >> 4) & 7) &&
-                           vt.blink(r, c) == (blinks && !renderer.look.software_blink) && !vt.bold(r, c),
-                       "each cell shows its colours");
+            const bool blink_shown = vt.blink(r, c) == (blinks && !renderer.look.software_blink);
+            if (renderer.look.colours == ColourDepth::none) {
+                const int bg = (want.attr >> 4) & 7;
+                fuzz_check(vt.pc_fg(r, c) == -1 && vt.pc_bg(r, c) == -1 && blink_shown &&
+                               vt.bold(r, c) == ((want.attr & 8) != 0) &&
+                               vt.reverse(r, c) == (bg == 2 || bg == 3 || bg == 6 || bg == 7),
+                           "each cell shows the monochrome rule");
+            } else {
+                fuzz_check(vt.pc_fg(r, c) == (want.attr & 15) && vt.pc_bg(r, c) == ((want.attr >> 4) & 7) &&
+                               blink_shown && !vt.bold(r, c),
+                           "each cell shows its colours");
+            }
         }
     fuzz_check(vt.lines_scrolled_off() == 0, "the terminal never scrolls");
-    // The window follows the cursor, so a renderer.shown cursor is always in sight.
+    // The window follows the cursor, so a renderer.shown cursor is always in
+    // sight; so is a key line that is on, on the terminal's last row.
     const int col = std::min(screen.col, screen_cols);
     const bool visible = screen.shape != CursorShape::hidden;
     fuzz_check(vt.cursor_visible() == visible, "the cursor shows where the model shows it");
     if (visible)
-        fuzz_check(vt.cursor_row() == screen.row - top && vt.cursor_col() == col - left,
+        fuzz_check(vt.cursor_row() == terminal_row_of(renderer, screen, screen.row) && vt.cursor_col() == col - left,
                    "the cursor stands at the model's");
+    if (screen.key_line && rows >= 2)
+        fuzz_check(model_row_at(renderer, screen, rows) == screen_rows, "the key line stays in sight");
 }
 
 }  // namespace
@@ -88,7 +100,11 @@ void fuzz_renderer(const std::uint8_t* data, std::size_t size) {
     const int rows = sizes[flags % 6][0], cols = sizes[flags % 6][1];
     screen_steps::start();
     renderer = Renderer{};
-    renderer.look.rows = rows, renderer.look.cols = cols, renderer.look.truecolor = flags & 8, renderer.look.software_blink = flags & 16;
+    renderer.look.rows = rows, renderer.look.cols = cols, renderer.look.software_blink = flags & 16;
+    renderer.look.colours = flags & 8     ? ColourDepth::direct
+                            : flags & 64  ? ColourDepth::indexed256
+                            : flags & 128 ? ColourDepth::none
+                                          : ColourDepth::ansi16;
     renderer.blinking_glyphs_hidden = flags & 32;
     forget_shown(renderer);
     VtermScreen vt(rows, cols);

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -39,7 +39,6 @@ std::string folder_of(const std::string& path) {
 // includes it names.
 std::map<std::string, std::vector<std::string>> project_includes() {
     std::map<std::string, std::vector<std::string>> includes;
-    const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     for (const auto& entry : fs::recursive_directory_iterator(src_dir)) {
         std::string ext = entry.path().extension();
         if (ext != ".cpp" && ext != ".h") continue;
@@ -47,8 +46,12 @@ std::map<std::string, std::vector<std::string>> project_includes() {
         std::ifstream in(entry.path());
         std::vector<std::string>& named = includes[path];
         for (std::string line; std::getline(in, line);) {
-            std::smatch m;
-            if (std::regex_search(line, m, include_line)) named.push_back(m[1]);
+            std::string_view rest = line;
+            const std::string_view directive = "#include \"";
+            if (!rest.starts_with(directive)) continue;
+            rest.remove_prefix(directive.size());
+            if (std::size_t end = rest.find('"'); end != std::string_view::npos)
+                named.emplace_back(rest.substr(0, end));
         }
     }
     return includes;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -68,6 +70,55 @@ void run_as_background_job() {
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
 }
 
+// In the child that leads the session, as an interactive shell with job
+// control: forks the program into a process group of its own, gives it the
+// terminal's foreground and tells its pid on report_fd. When it stops, the
+// terminal's foreground comes back here until a SIGUSR1 (the test's `fg`)
+// gives it back and continues the program. Ends as the program ended.
+void run_under_job_control(int report_fd) {
+    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    pid_t job = fork();
+    if (job == 0) {
+        // Both sides set the group and the foreground, as shells do, so that
+        // the program never runs before it has them.
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(tty, getpgrp());
+        signal(SIGTTOU, SIG_DFL);
+        close(report_fd);
+        sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+        return;
+    }
+    setpgid(job, job);
+    for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) signal(sig, SIG_IGN);
+    tcsetpgrp(tty, job);
+    ssize_t ignored = write(report_fd, &job, sizeof job);
+    (void)ignored;
+    close(report_fd);
+    int status = 0;
+    for (;;) {
+        pid_t r = waitpid(job, &status, WUNTRACED);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) _exit(126);
+        if (!WIFSTOPPED(status)) break;
+        tcsetpgrp(tty, getpgrp());
+        int sig = 0;
+        sigwait(&usr1, &sig);
+        tcsetpgrp(tty, job);
+        kill(-job, SIGCONT);
+    }
+    if (WIFSIGNALED(status)) {
+        signal(WTERMSIG(status), SIG_DFL);
+        sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+        raise(WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+}
+
 }  // namespace
 
 PtyRun::PtyRun(const PtyOptions& options)
@@ -92,6 +143,8 @@ PtyRun::PtyRun(const PtyOptions& options)
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
+    int report[2] = {-1, -1};
+    if (options.job_control && pipe2(report, O_CLOEXEC) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
         setsid();
@@ -111,16 +164,48 @@ PtyRun::PtyRun(const PtyOptions& options)
             signal(sig, SIG_DFL);
         if (chdir(options.cwd.c_str()) != 0) _exit(125);
         if (options.background_job) run_as_background_job();
+        if (options.job_control) run_under_job_control(report[1]);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    if (options.job_control) {
+        close(report[1]);
+        job_pipe_ = report[0];
+        job_pid();
+    }
+}
+
+pid_t PtyRun::job_pid() {
+    if (job_ < 0 && job_pipe_ >= 0) {
+        pollfd pfd{job_pipe_, POLLIN, 0};
+        pid_t job = -1;
+        if (poll(&pfd, 1, pty_default_timeout_ms) > 0 && read(job_pipe_, &job, sizeof job) == sizeof job) job_ = job;
+        close(job_pipe_);
+        job_pipe_ = -1;
+    }
+    return job_;
+}
+
+bool PtyRun::job_stopped() {
+    pid_t job = job_pid();
+    if (job <= 0) return false;
+    std::ifstream stat("/proc/" + std::to_string(job) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t paren = all.rfind(')');
+    return paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] == 'T';
+}
+
+void PtyRun::resume_job() {
+    if (pid_ > 0 && !ended_) kill(pid_, SIGUSR1);
 }
 
 PtyRun::~PtyRun() {
     if (pid_ > 0 && !ended_) {
+        if (job_ > 0) kill(job_, SIGKILL);
         kill(pid_, SIGKILL);
         reap(true);
     }
+    if (job_pipe_ >= 0) close(job_pipe_);
     if (master_ >= 0) close(master_);
     if (slave_ >= 0) close(slave_);
 }
@@ -136,7 +221,9 @@ void PtyRun::send(const std::string& bytes) {
 }
 
 void PtyRun::send_signal(int sig) {
-    if (pid_ > 0 && !ended_) kill(pid_, sig);
+    if (pid_ <= 0 || ended_) return;
+    pid_t job = job_pid();
+    kill(job > 0 ? job : pid_, sig);
 }
 
 void PtyRun::resize(int rows, int cols) {

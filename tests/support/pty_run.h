@@ -53,6 +53,12 @@ struct PtyOptions {
     // exit status and signal are the program's; a program that the kernel
     // stops stays stopped, and the wait for its end times out.
     bool background_job = false;
+    // Run as an interactive shell runs a foreground job: the session's leader
+    // stands in for the shell, the program runs in a process group of its own
+    // that holds the terminal's foreground; when the program stops, the shell
+    // takes the foreground back until resume_job() (the shell's `fg`).
+    // send_signal then signals the program itself.
+    bool job_control = false;
 };
 
 class PtyRun {
@@ -65,6 +71,10 @@ public:
     // Bytes as typed at the terminal ("\r" is Enter, "\x1b[A" is Up).
     void send(const std::string& bytes);
     void send_signal(int sig);
+    // Under job_control: whether the program is stopped, and `fg`: the
+    // terminal's foreground back to it, and SIGCONT.
+    bool job_stopped();
+    void resume_job();
     // A new terminal size for the pty and the emulator (the program gets SIGWINCH).
     void resize(int rows, int cols);
 
@@ -94,7 +104,7 @@ public:
 
     VtermScreen& screen() { return screen_; }
     const std::string& output() const { return output_; }  // every byte it wrote
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return job_ > 0 ? job_ : pid_; }  // the program's
 
 private:
     bool pump(int wait_ms);
@@ -102,6 +112,9 @@ private:
     VtermScreen screen_;
     int master_ = -1, slave_ = -1;
     pid_t pid_ = -1;
+    pid_t job_pid();
+    int job_pipe_ = -1;  // where the shell's stand-in tells the program's pid
+    pid_t job_ = -1;
     bool ended_ = false;
     int status_ = 0;
     termios before_{};

@@ -13,10 +13,16 @@ constexpr unsigned vga_rgb[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+// The 256-colour entries nearest to the PC's 16 colours, worked out by hand
+// from the colour cube (0, 95, 135, 175, 215, 255) and the grey ramp (8 + 10 n).
+constexpr int nearest_256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+
 int pc_colour(const VTermColor& c) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&c)) {
         int idx = c.indexed.idx;
+        for (int pc = 0; pc < 16 && idx >= 16; ++pc)
+            if (nearest_256[pc] == idx) return pc;
         if (idx >= 16) return -1;
         for (int pc = 0; pc < 16; ++pc)
             if ((pc < 8 ? ansi_of_pc[pc] : 8 + ansi_of_pc[pc - 8]) == idx) return pc;
@@ -111,6 +117,13 @@ int VtermScreen::pc_fg(int row, int col) const { return pc_colour(cell_at(screen
 int VtermScreen::pc_bg(int row, int col) const { return pc_colour(cell_at(screen_, row, col).bg); }
 bool VtermScreen::blink(int row, int col) const { return cell_at(screen_, row, col).attrs.blink; }
 bool VtermScreen::bold(int row, int col) const { return cell_at(screen_, row, col).attrs.bold; }
+bool VtermScreen::reverse(int row, int col) const { return cell_at(screen_, row, col).attrs.reverse; }
+
+bool VtermScreen::indexed_256_colours(int row, int col) const {
+    VTermScreenCell cell = cell_at(screen_, row, col);
+    return VTERM_COLOR_IS_INDEXED(&cell.fg) && VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.fg.indexed.idx >= 16 &&
+           cell.bg.indexed.idx >= 16;
+}
 
 bool VtermScreen::rgb_colours(int row, int col) const {
     VTermScreenCell cell = cell_at(screen_, row, col);

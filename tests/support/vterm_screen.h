@@ -31,12 +31,16 @@ public:
     std::uint32_t glyph(int row, int col) const;
     // That character as its code page 437 code (-1 where there is none).
     int pc_code(int row, int col) const;
-    // The colours as PC colour numbers (0-15), from ANSI indexes or the exact
-    // VGA colours; -1 for the terminal's default colour or any other.
+    // The colours as PC colour numbers (0-15), from ANSI indexes, the exact
+    // VGA colours or their nearest 256-colour entries; -1 for the terminal's
+    // default colour or any other.
     int pc_fg(int row, int col) const;
     int pc_bg(int row, int col) const;
     bool blink(int row, int col) const;
     bool bold(int row, int col) const;
+    bool reverse(int row, int col) const;
+    // Whether both colours came as entries 16 to 255 of a 256-colour palette.
+    bool indexed_256_colours(int row, int col) const;
     // Whether the cell's colours came as 24-bit values.
     bool rgb_colours(int row, int col) const;
 

@@ -202,4 +202,50 @@ TEST(KeyDecoder, EscBeforeOtherKeysKeepsOrder) {
     EXPECT_EQ(decode_all(E + E + E + "[B"), "c27 s160");
 }
 
+// The entry's key strings before the built-in table: where they disagree
+// the entry wins; where the entry says nothing the table still decodes; a
+// string's start waits for the rest; Alt by a leading Esc works for them too.
+TEST(KeyDecoder, EntryKeysWin) {
+    const std::vector<EntryKey> entry = {{E + "[P", scan_key(83)},   // Delete, where the table has F1
+                                         {E + "[4h", scan_key(82)},  // Insert, which the table drops
+                                         {E + "Ox", scan_key(68)},   // F10, where the table has keypad 8
+                                         {E + "[11;9~", scan_key(59)}};
+    KeyDecoding how;
+    how.entry_keys = &entry;
+    struct Case {
+        std::string bytes;
+        const char* with_entry;
+        const char* without;
+    };
+    const Case cases[] = {
+        {E + "[P", "s83", "s59"},
+        {E + "[4h", "s82", ""},
+        {E + "Ox", "s68", "c56"},
+        {E + "[A", "s72", "s72"},
+        {E + "[1;2P", "s84", "s84"},
+        {E + "[11;9~", "s59", "s104"},
+        {E + E + "[P", "brk", "s104"},  // Alt+Del, the stand-in for Ctrl+Break
+        {"a" + E + "[4hb", "c97 s82 c98", "c97 c98"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode_all(c.bytes, how), c.with_entry) << c.bytes.substr(1);
+        EXPECT_EQ(decode_all(c.bytes), c.without) << c.bytes.substr(1);
+    }
+    // The start of a longer entry string waits, however far it has come.
+    const std::string longest = E + "[11;9~";
+    for (std::size_t n = 1; n < longest.size(); ++n) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(longest.data());
+        EXPECT_EQ(decode_key(p, n, false, how).result, Decode::again) << n;
+    }
+}
+
+// A dumb terminal's line feed is Enter; elsewhere it stays Ctrl+J.
+TEST(KeyDecoder, LineFeedIsEnterWhereAsked) {
+    KeyDecoding dumb;
+    dumb.line_feed_enters = true;
+    EXPECT_EQ(decode_all("ab\n", dumb), "c97 c98 c13");
+    EXPECT_EQ(decode_all("ab\n"), "c97 c98 c10");
+    EXPECT_EQ(decode_all("\r", dumb), "c13");
+}
+
 }  // namespace

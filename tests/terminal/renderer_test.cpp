@@ -25,12 +25,12 @@ struct RoundTrip {
     Bytes sent;  // every byte so far
     Bytes last;  // the last frame
 
-    explicit RoundTrip(int rows = 25, int cols = 80, bool truecolor = false) : vt(rows, cols) {
+    explicit RoundTrip(int rows = 25, int cols = 80, ColourDepth colours = ColourDepth::ansi16) : vt(rows, cols) {
         console_hooks = ConsoleHooks{};
         output_redirected = false;
         reset_program_text();
         renderer = Renderer{};
-        renderer.look.rows = rows, renderer.look.cols = cols, renderer.look.truecolor = truecolor;
+        renderer.look.rows = rows, renderer.look.cols = cols, renderer.look.colours = colours;
     }
 
     void frame() {
@@ -48,7 +48,7 @@ struct RoundTrip {
         int count = 0;
         for (int r = 1; r <= shown_rows; ++r)
             for (int c = 1; c <= shown_cols; ++c) {
-                const Cell& want = screen.cells[renderer.shown.top + r - 1][renderer.shown.left + c - 1];
+                const Cell& want = screen.cells[model_row_at(renderer, screen, r) - 1][renderer.shown.left + c - 1];
                 int code = want.code == 0 ? 32 : want.code;
                 int fg = want.attr & 15, bg = (want.attr >> 4) & 7;
                 bool blink = (want.attr & 0x80) && code != 32 && code != 255;
@@ -149,7 +149,7 @@ TEST(RendererRoundTrip, SeriesOfScreensMatchesTheModelCellForCell) {
 }
 
 TEST(RendererRoundTrip, TruecolorGivesTheExactVgaColours) {
-    RoundTrip t(25, 80, true);
+    RoundTrip t(25, 80, ColourDepth::direct);
     bordered_screen();
     set_colour(6, 3);
     move_cursor(20, 2);
@@ -158,6 +158,66 @@ TEST(RendererRoundTrip, TruecolorGivesTheExactVgaColours) {
     EXPECT_EQ(t.differences(), "");
     EXPECT_TRUE(t.vt.rgb_colours(20, 2));
     EXPECT_NE(t.sent.find("38;2;170;85;0"), Bytes::npos) << "brown is AA5500";
+}
+
+// A 256-colour terminal whose first 16 entries are not the PC's gets each
+// colour as its nearest entry of the cube or the grey ramp.
+TEST(RendererRoundTrip, TwoHundredFiftySixColoursTakeTheNearestEntries) {
+    RoundTrip t(25, 80, ColourDepth::indexed256);
+    bordered_screen();
+    for (int fg = 0; fg < 16; ++fg) {
+        set_colour(fg, fg % 8);
+        move_cursor(3 + fg, 3);
+        put_text("colour");
+    }
+    t.frame();
+    EXPECT_EQ(t.differences(), "");
+    EXPECT_TRUE(t.vt.indexed_256_colours(5, 3));
+    EXPECT_FALSE(t.vt.rgb_colours(5, 3));
+    EXPECT_NE(t.sent.find("38;5;63"), Bytes::npos) << "light blue is 95,95,255";
+    EXPECT_NE(t.sent.find("48;5;19"), Bytes::npos) << "blue is 0,0,175";
+    EXPECT_EQ(nearest_256_colour(7), 248) << "white is the grey 168, nearer than the cube's 175";
+    EXPECT_EQ(nearest_256_colour(15), 231);
+}
+
+// No colour at all: reverse video where the background is light, bold for a
+// bright foreground, blink as blink, and not one colour sent.
+TEST(RendererRoundTrip, MonochromeFollowsThePcRule) {
+    struct Case {
+        int fg, bg;
+        bool bold, reverse, blink;
+    };
+    const Case cases[] = {
+        {7, 0, false, false, false}, {15, 0, true, false, false}, {14, 1, true, false, false},
+        {9, 1, true, false, false},  {20, 1, false, false, true}, {28, 4, true, false, true},
+        {0, 7, false, true, false},  {1, 3, false, true, false},  {14, 2, true, true, false},
+        {8, 6, true, true, false},   {2, 5, false, false, false},
+    };
+    RoundTrip t(25, 80, ColourDepth::none);
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        set_colour(cases[i].fg, cases[i].bg);
+        move_cursor(2 + i, 5);
+        put_text("mono");
+    }
+    t.frame();
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        const Case& k = cases[i];
+        EXPECT_EQ(t.vt.bold(2 + i, 5), k.bold) << k.fg << " on " << k.bg;
+        EXPECT_EQ(t.vt.reverse(2 + i, 5), k.reverse) << k.fg << " on " << k.bg;
+        EXPECT_EQ(t.vt.blink(2 + i, 5), k.blink) << k.fg << " on " << k.bg;
+        EXPECT_EQ(t.vt.pc_fg(2 + i, 5), -1) << "the terminal's own colours";
+        EXPECT_EQ(t.vt.pc_bg(2 + i, 5), -1);
+    }
+    // Every SGR parameter sent: reset, bold, blink, reverse and nothing else.
+    for (std::size_t at = t.sent.find("\x1b["); at != Bytes::npos; at = t.sent.find("\x1b[", at + 1)) {
+        std::size_t end = t.sent.find_first_not_of("0123456789;", at + 2);
+        if (end == Bytes::npos || t.sent[end] != 'm') continue;
+        std::string params = t.sent.substr(at + 2, end - at - 2) + ";";
+        for (std::size_t p = 0, q; (q = params.find(';', p)) != std::string::npos; p = q + 1) {
+            std::string n = params.substr(p, q - p);
+            EXPECT_TRUE(n == "" || n == "0" || n == "1" || n == "5" || n == "7") << "SGR " << n;
+        }
+    }
 }
 
 TEST(RendererRoundTrip, SixteenColoursSwapRedAndBlue) {
@@ -174,11 +234,14 @@ TEST(RendererRoundTrip, SixteenColoursSwapRedAndBlue) {
 
 // A smaller terminal shows a window onto the model that keeps the cursor's
 // cell in sight, moved no further than it must; never a wrap or a scroll.
+// While the key line is on, a terminal of fewer than 25 rows keeps it on its
+// last row, and the window onto rows 1 to 24 takes the rows above.
 TEST(RendererRoundTrip, SmallerTerminalsShowAWindowThatFollowsTheCursor) {
     struct Case {
         int rows, cols;
         std::vector<std::pair<int, int>> cursor_path;  // the model's cursor, frame by frame
         int top, left;                                 // the window at the end
+        bool key_line = false;
     };
     const Case cases[] = {
         {20, 60, {{12, 45}}, 0, 0},
@@ -191,25 +254,39 @@ TEST(RendererRoundTrip, SmallerTerminalsShowAWindowThatFollowsTheCursor) {
         {25, 60, {{4, 81}, {4, 30}}, 0, 20},
         {25, 60, {{4, 81}, {4, 10}}, 0, 9},
         {5, 20, {{25, 80}}, 20, 60},
+        {24, 80, {{1, 57}}, 0, 0, true},
+        {24, 80, {{1, 57}, {24, 1}}, 1, 0, true},
+        {20, 80, {{23, 47}}, 4, 0, true},
+        {20, 80, {{23, 47}, {10, 1}}, 4, 0, true},
+        {20, 80, {{23, 47}, {25, 3}}, 4, 0, true},  // on row 25 the cursor is in sight as it is
+        {5, 20, {{24, 80}}, 20, 60, true},
+        {25, 80, {{24, 1}}, 0, 0, true},
     };
     for (const Case& k : cases) {
         RoundTrip t(k.rows, k.cols);
         bordered_screen();
+        if (k.key_line) toggle_key_line();
         show_cursor(CursorShape::underline);
         for (auto [row, col] : k.cursor_path) {
             screen.row = row, screen.col = col;
             t.frame();
             EXPECT_EQ(t.differences(), "") << k.rows << "x" << k.cols << "\n" << t.vt.text();
             EXPECT_TRUE(t.vt.cursor_visible());
-            EXPECT_EQ(t.vt.cursor_row(), row - renderer.shown.top);
+            int terminal_row = row == 25 && k.key_line && k.rows < 25 ? k.rows : row - renderer.shown.top;
+            EXPECT_EQ(t.vt.cursor_row(), terminal_row) << k.rows << "x" << k.cols;
             EXPECT_EQ(t.vt.cursor_col(), std::min(col, 80) - renderer.shown.left);
+            if (k.key_line && k.cols == 80) {
+                EXPECT_EQ(t.vt.row_text(k.rows).substr(0, 12), "1       2   ") << t.vt.text();
+            }
         }
         EXPECT_EQ(renderer.shown.top, k.top) << k.rows << "x" << k.cols;
         EXPECT_EQ(renderer.shown.left, k.left) << k.rows << "x" << k.cols;
         Bytes end;
         append_end_sequence(renderer, screen, end);
         t.vt.feed(end);
-        EXPECT_EQ(t.vt.cursor_row(), k.cursor_path.back().first - k.top);
+        int last_row = k.cursor_path.back().first;
+        EXPECT_EQ(t.vt.cursor_row(), last_row == 25 && k.key_line && k.rows < 25 ? k.rows : last_row - k.top);
+        if (k.key_line) toggle_key_line();
     }
 }
 

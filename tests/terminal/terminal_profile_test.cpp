@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "terminal/cursor_reports.h"
 #include "terminal/terminal_probe.h"
 #include "terminal/terminal_profile.h"
 
@@ -71,6 +72,8 @@ TEST(TerminalProfile, FromTheEnvironment) {
         TerminalProfile want;
         want.glyphs = k.glyphs, want.codeset = k.iconv_name, want.plain = k.plain;
         want.software_blink = k.software_blink, want.linux_console = k.linux_console;
+        want.rxvt_keys = k.term && std::string(k.term).starts_with("rxvt");
+        want.line_feed_enters = k.plain;
         TerminalProfile got = decide_profile(in);
         EXPECT_TRUE(got == want) << "LC_ALL=" << (k.lc_all ? k.lc_all : "(unset)")
                                  << " LC_CTYPE=" << (k.lc_ctype ? k.lc_ctype : "(unset)")
@@ -79,6 +82,80 @@ TEST(TerminalProfile, FromTheEnvironment) {
                                  << static_cast<int>(got.glyphs) << " '" << got.codeset << "' plain " << got.plain
                                  << " blink " << got.software_blink;
     }
+}
+
+// What the terminfo entry and the variables beside TERM decide: the colour
+// depth, the keypad strings, the key table (rxvt's numbering included) and,
+// for a plain terminal, Enter by line feed and who echoes the entry.
+TEST(TerminalProfile, FromTheTerminfoEntry) {
+    auto with_entry = [](const char* term, int colors, bool rgb) {
+        ProfileInputs in;
+        in.lang = "C.UTF-8", in.locale_set = true, in.codeset = "UTF-8";
+        in.term = term;
+        in.terminfo.found = colors != -2;
+        in.terminfo.colors = colors == -2 ? -1 : colors;
+        in.terminfo.rgb = rgb;
+        return in;
+    };
+    struct DepthCase {
+        const char* term;
+        int colors;  // -2: no entry found
+        bool rgb;
+        const char* colorterm;
+        ColourDepth depth;
+    };
+    const DepthCase depths[] = {
+        {"xterm-256color", 256, false, nullptr, ColourDepth::indexed256},
+        {"rxvt-unicode-256color", 256, false, nullptr, ColourDepth::indexed256},
+        {"xterm-256color", 256, false, "truecolor", ColourDepth::direct},
+        {"xterm-direct", 0x1000000, true, nullptr, ColourDepth::direct},
+        {"xterm", 8, false, nullptr, ColourDepth::ansi16},
+        {"xterm-16color", 16, false, nullptr, ColourDepth::ansi16},
+        {"vt100", -1, false, nullptr, ColourDepth::none},
+        {"xterm-mono", -1, false, nullptr, ColourDepth::none},
+        {"kt-two", 2, false, nullptr, ColourDepth::none},
+        {"unknown-here", -2, false, nullptr, ColourDepth::ansi16},
+        {"vt100", -1, false, "24bit", ColourDepth::direct},
+    };
+    for (const DepthCase& d : depths) {
+        ProfileInputs in = with_entry(d.term, d.colors, d.rgb);
+        in.colorterm = d.colorterm;
+        EXPECT_EQ(decide_profile(in).colours, d.depth) << d.term << " colors " << d.colors;
+    }
+
+    ProfileInputs st = with_entry("st-256color", 256, false);
+    st.terminfo.keypad_on = "\x1b[?1h\x1b=", st.terminfo.keypad_off = "\x1b[?1l\x1b>";
+    st.terminfo.keys = {{"kdch1", "\x1b[3~"}, {"kich1", "\x1b[2~"}, {"kf13", "\x1b[1;2P"}, {"kbs", "\x7f"},
+                        {"kDC5", "\x1b[3;5~"}, {"kf", "\x1b[99~"}, {"kf99", "\x1b[98~"}, {"kend", "x"},
+                        {"khome", "\x1b"}, {"kf2", "\x1b[3~"}};
+    TerminalProfile p = decide_profile(st);
+    EXPECT_EQ(p.keypad_on, "\x1b[?1h\x1b=");
+    EXPECT_EQ(p.keypad_off, "\x1b[?1l\x1b>");
+    const std::vector<EntryKey> st_keys = {{"\x1b[3~", scan_key(83)}, {"\x1b[2~", scan_key(82)},
+                                           {"\x1b[1;2P", scan_key(84)}, {"\x7f", char_key(8)},
+                                           {"\x1b[3;5~", scan_key(147)}};
+    EXPECT_TRUE(p.entry_keys == st_keys) << "unknown names, typed characters, a lone Esc and a string "
+                                            "named twice are left out";
+
+    ProfileInputs rxvt = with_entry("rxvt-unicode-256color", 256, false);
+    rxvt.terminfo.keys = {{"kf11", "\x1b[23~"}, {"kf13", "\x1b[25~"}, {"kf20", "\x1b[34~"},
+                          {"kf21", "\x1b[23$"}, {"kf25", "\x1b[11^"}};
+    const std::vector<EntryKey> rxvt_keys = {{"\x1b[23~", scan_key(133)}, {"\x1b[25~", scan_key(86)},
+                                             {"\x1b[34~", scan_key(93)}, {"\x1b[23$", scan_key(135)}};
+    TerminalProfile r = decide_profile(rxvt);
+    EXPECT_TRUE(r.rxvt_keys);
+    EXPECT_TRUE(r.entry_keys == rxvt_keys) << "kf13 is Shift+F3 there, and kf25 means nothing";
+
+    for (const char* emacs : {static_cast<const char*>(nullptr), "29.1,comint"}) {
+        ProfileInputs dumb = with_entry("dumb", -2, false);
+        dumb.inside_emacs = emacs;
+        TerminalProfile d = decide_profile(dumb);
+        EXPECT_TRUE(d.plain && d.line_feed_enters);
+        EXPECT_EQ(d.terminal_echoes, emacs != nullptr);
+    }
+    ProfileInputs emacs_term = with_entry("eterm-color", 8, false);
+    emacs_term.inside_emacs = "29.1,term:0.96";
+    EXPECT_FALSE(decide_profile(emacs_term).line_feed_enters) << "a terminal that takes sequences types Enter as CR";
 }
 
 // The terminal's answer to the probe among typed keys: taken out, the keys
@@ -106,6 +183,34 @@ TEST(TerminalProbe, CursorReportAmongKeys) {
         EXPECT_EQ(take_cursor_report(bytes, &col), k.found) << k.bytes + 1;
         EXPECT_EQ(col, k.col) << k.bytes + (k.bytes[0] ? 1 : 0);
         EXPECT_EQ(bytes, k.left);
+    }
+}
+
+// From the probe until the first key wait: whatever has the shape of a
+// cursor report goes, garbled or not; keys around it stay; one cut short at
+// the end is kept back, and its place told.
+TEST(TerminalProbe, CursorReportShapesDropped) {
+    struct Case {
+        const char* bytes;
+        const char* left;
+        std::size_t unfinished;
+    };
+    const std::size_t none = Bytes::npos;
+    const Case cases[] = {
+        {"\x1b[12;40R", "", none},
+        {"\x1b[garbage;;R", "", none},
+        {"a\x1b[1;2Rb\x1b[;;Rc", "abc", none},
+        {"\x1b[A", "\x1b[A", 0},                              // Up, or a report's start: kept back
+        {"x\x1b[12;4", "x\x1b[12;4", 1},
+        {"\x1b[A\x1bOP", "\x1b[A\x1bOP", none},              // an Esc breaks the shape off
+        {"\x1b[3~\r", "\x1b[3~\r", none},                   // a control byte too
+        {"\x1b[0123456789012345678901234567890123456789R", "\x1b[0123456789012345678901234567890123456789R", none},
+        {"\x1b\x1b[5;5R", "\x1b", none},
+    };
+    for (const Case& k : cases) {
+        Bytes bytes = k.bytes;
+        EXPECT_EQ(drop_cursor_reports(bytes), k.unfinished) << k.bytes + 1;
+        EXPECT_EQ(bytes, k.left) << k.bytes + 1;
     }
 }
 

@@ -1,0 +1,113 @@
+#include "terminal/plain_rows.h"
+
+#include <algorithm>
+
+namespace {
+
+bool blank(std::uint8_t code) { return code == 0 || code == 32 || code == 255; }
+
+// A row's codes with the blanks at its end cut off, but at least `keep` long.
+std::string row_codes(const ScreenState& s, int row, int keep) {
+    const Cell* cells = s.cells[row - 1];
+    int end = screen_cols;
+    while (end > keep && blank(cells[end - 1].code)) --end;
+    std::string out;
+    for (int c = 0; c < end; ++c) out += static_cast<char>(cells[c].code);
+    return out;
+}
+
+void append_codes(const TerminalLook& look, Bytes& out, const std::string& codes) {
+    for (char c : codes) append_glyph(look, out, static_cast<std::uint8_t>(c));
+}
+
+// The row line entry waits on; 0 when the cursor is hidden (no entry waits).
+// Moved back into an entry that runs on over rows, the cursor leaves its last
+// row open.
+int entry_row(const PlainRows& rows, const ScreenState& s) {
+    if (s.shape == CursorShape::hidden) return 0;
+    return rows.open_row > s.row ? rows.open_row : s.row;
+}
+
+// The open row, still open or now done with: what was typed since goes out
+// (unless the terminal showed it), and a finished one ends its line.
+void continue_open_row(PlainRows& rows, const TerminalLook& look, const ScreenState& s, bool still_open,
+                       Bytes& out) {
+    int row = rows.open_row;
+    std::string& written = rows.written[row - 1];
+    std::string now = row_codes(s, row, still_open ? std::min(s.col, screen_cols + 1) - 1 : 0);
+    if (!rows.terminal_echoes) {
+        if (now.starts_with(written)) {
+            append_codes(look, out, now.substr(written.size()));
+        } else {
+            out += "\r\n";
+            append_codes(look, out, now);
+        }
+        if (!still_open) out += "\r\n";
+    }
+    written = now;
+    if (!still_open) {
+        // The terminal's own line end follows what it showed.
+        rows.entry_continues = rows.terminal_echoes;
+        rows.open_row = 0;
+    }
+}
+
+}  // namespace
+
+void write_plain_rows(PlainRows& rows, const TerminalLook& look, const ScreenState& s, Bytes& out) {
+    const int waiting = entry_row(rows, s);
+    if (rows.open_row && rows.open_row != waiting) continue_open_row(rows, look, s, false, out);
+    for (int row = 1; row <= screen_rows; ++row) {
+        std::string& written = rows.written[row - 1];
+        if (row == rows.open_row) {
+            continue_open_row(rows, look, s, true, out);
+            continue;
+        }
+        if (row == waiting) {
+            // The prompt, its space included, without a line end.
+            std::string now = row_codes(s, row, std::min(s.col, screen_cols + 1) - 1);
+            if (!(rows.terminal_echoes && rows.entry_continues)) append_codes(look, out, now);
+            written = now;
+            rows.open_row = row;
+            rows.entry_continues = false;
+            continue;
+        }
+        std::string now = row_codes(s, row, 0);
+        if (now == written) continue;
+        written = now;
+        if (now.empty()) continue;
+        append_codes(look, out, now);
+        out += "\r\n";
+        rows.entry_continues = false;
+    }
+}
+
+void plain_rows_leaving(PlainRows& rows, const TerminalLook& look, const ScreenState& s, bool whole_screen,
+                        Bytes& out) {
+    write_plain_rows(rows, look, s, out);
+    if (whole_screen) {
+        // Row 25 stays while the key line stands on it.
+        for (int row = 1; row <= (s.key_line ? screen_rows - 1 : screen_rows); ++row) rows.written[row - 1].clear();
+        if (rows.open_row) {
+            if (!rows.terminal_echoes) out += "\r\n";
+            rows.open_row = 0;
+        }
+        rows.entry_continues = false;
+        return;
+    }
+    // Rows 1 to 24 move up one; the new row 24 is blank.
+    std::move(rows.written + 1, rows.written + screen_rows - 1, rows.written);
+    rows.written[screen_rows - 2].clear();
+    if (rows.open_row == 1) {
+        if (!rows.terminal_echoes) out += "\r\n";
+        rows.open_row = 0;
+    } else if (rows.open_row > 1 && rows.open_row < screen_rows) {
+        --rows.open_row;
+    }
+}
+
+void end_plain_rows(PlainRows& rows, const TerminalLook& look, const ScreenState& s, Bytes& out) {
+    write_plain_rows(rows, look, s, out);
+    if (rows.open_row && !rows.terminal_echoes) out += "\r\n";
+    rows.open_row = 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The input reader's loop over the key decoder, for the fuzz targets: the
+// bytes of each read decoded while they make keys, with the decoder's rules
+// checked on every answer; at the end the timeout takes what is left.
+#include <string>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "terminal/key_decoder.h"
+
+namespace key_reader {
+
+constexpr std::size_t longest_unfinished = 40;
+
+struct Reader {
+    KeyDecoding how;
+    std::string pending;
+    std::vector<PcKey> keys;
+
+    void decode(bool timed_out) {
+        std::size_t at = 0;
+        const auto* p = reinterpret_cast<const std::uint8_t*>(pending.data());
+        while (at < pending.size()) {
+            Decoded d = decode_key(p + at, pending.size() - at, timed_out, how);
+            if (d.result == Decode::again) {
+                fuzz_check(!timed_out, "after the timeout nothing waits for more");
+                break;
+            }
+            fuzz_check(d.used >= 1 && d.used <= pending.size() - at, "an answer takes 1 to n bytes");
+            if (d.result == Decode::key) {
+                const PcKey& k = d.key;
+                bool character = k.code != 0 && k.scan == 0 && !k.ctrl_break;
+                bool extended = k.code == 0 && k.scan != 0 && !k.ctrl_break;
+                bool brk = k.code == 0 && k.scan == 0 && k.ctrl_break;
+                fuzz_check(character || extended || brk, "a key is a character, an extended key or Ctrl+Break");
+                keys.push_back(k);
+            }
+            at += d.used;
+        }
+        pending.erase(0, at);
+        fuzz_check(pending.size() <= longest_unfinished, "an unfinished sequence stays short");
+    }
+    void arrive(const std::string& bytes) {
+        pending += bytes;
+        decode(false);
+    }
+    void time_out() {
+        decode(true);
+        fuzz_check(pending.empty(), "the timeout settles every byte");
+    }
+};
+
+}  // namespace key_reader

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/program_text.h"
+#include "console/screen.h"
+#include "support/console_reset.h"
+#include "terminal/plain_rows.h"
+
+namespace {
+
+// The console model with a dumb terminal's row writer on its hooks, in ASCII
+// look-alikes so that the output reads as the rows.
+struct DumbTerminal {
+    static inline PlainRows rows;
+    static inline Bytes out;
+    static inline TerminalLook look;
+
+    DumbTerminal(bool terminal_echoes = false) {
+        reset_console_state();
+        rows = PlainRows{};
+        rows.terminal_echoes = terminal_echoes;
+        out.clear();
+        look = TerminalLook{};
+        look.utf8 = false;
+        look.glyph_bytes = ascii_glyph_bytes;
+        console_hooks.rows_leaving = [](bool whole) { plain_rows_leaving(rows, look, screen, whole, out); };
+    }
+    ~DumbTerminal() { reset_console_state(); }
+    std::string wait() {
+        write_plain_rows(rows, look, screen, out);
+        return take();
+    }
+    std::string take() {
+        std::string got = out;
+        out.clear();
+        return got;
+    }
+};
+
+// Rows as a reader sees them: each written once it stands, again when it
+// changes; blank rows never; rows that scroll away are written before they go.
+TEST(PlainRows, EachScreenAsItsRows) {
+    DumbTerminal t;
+    move_cursor(3, 5);
+    put_text("third");
+    move_cursor(1, 1);
+    put_line("first");
+    EXPECT_EQ(t.wait(), "first\r\n    third\r\n") << "top to bottom, the blank row 2 left out";
+    EXPECT_EQ(t.wait(), "") << "nothing changed";
+    move_cursor(3, 11);
+    put_text("!");
+    EXPECT_EQ(t.wait(), "    third !\r\n") << "a changed row again";
+    clear_screen();
+    put_line("first");
+    EXPECT_EQ(t.wait(), "first\r\n") << "a new screen: the same text is a new row";
+
+    // Thirty lines before a wait: the six that scroll off go out as they go.
+    clear_screen();
+    std::string want;
+    for (int i = 1; i <= 30; ++i) {
+        put_line("line " + std::to_string(i));
+        want += "line " + std::to_string(i) + "\r\n";
+    }
+    EXPECT_EQ(t.take() + t.wait(), want);
+}
+
+// Line entry's row stays open after its prompt; the entry is echoed there as
+// it grows, written again after an edit that is not a growth, and its line
+// ends with Enter. A terminal that shows what is typed gets the prompt only.
+TEST(PlainRows, TheEntryRowStaysOpen) {
+    for (bool terminal_echoes : {false, true}) {
+        SCOPED_TRACE(terminal_echoes ? "the terminal echoes" : "the program echoes");
+        DumbTerminal t(terminal_echoes);
+        put_text("Subject? ");
+        show_cursor(CursorShape::underline);
+        EXPECT_EQ(t.wait(), "Subject? ");
+        show_cursor(CursorShape::hidden);
+        put_glyphs("kit");
+        show_cursor(CursorShape::underline);
+        EXPECT_EQ(t.wait(), terminal_echoes ? "" : "kit");
+        show_cursor(CursorShape::hidden);
+        cursor_back();
+        cursor_back();
+        put_glyphs("a");
+        show_cursor(CursorShape::underline);
+        EXPECT_EQ(t.wait(), terminal_echoes ? "" : "\r\nSubject? kat");
+        show_cursor(CursorShape::hidden);
+        echo_line_end();
+        clear_screen();
+        put_line("Searching");
+        EXPECT_EQ(t.take() + t.wait(), terminal_echoes ? "Searching\r\n" : "\r\nSearching\r\n")
+            << "the first banner on a line of its own";
+    }
+}
+
+}  // namespace
