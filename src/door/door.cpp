@@ -19,7 +19,7 @@
 #include "door/drop_file.h"
 #include "terminal/glyph_bytes.h"
 #include "terminal/key_input.h"
-#include "terminal/plain_text.h"
+#include "terminal/plain_rows.h"
 #include "terminal/renderer.h"
 
 namespace {
@@ -45,7 +45,7 @@ bool time_up_shown = false;
 long time_limit_at = 0;  // when the caller's minutes run out
 long idle_ms = 0;
 Renderer renderer;
-PlainText plain_text;
+PlainRows plain_rows;  // what an ASCII caller was given of each row
 long last_frame_ms = -frame_interval_ms;
 bool frame_pending = false;
 int pending_bells = 0;
@@ -121,7 +121,24 @@ void on_busy() {
     }
 }
 
-void on_present() { send_frame(); }
+// An ASCII caller's rows go out as they stand whenever the program waits.
+void rows_to_caller() {
+    Bytes out;
+    write_plain_rows(plain_rows, renderer.look, screen, out);
+    send_to_caller(out);
+}
+
+void rows_leaving_caller(bool whole_screen) {
+    Bytes out;
+    plain_rows_leaving(plain_rows, renderer.look, screen, whole_screen, out);
+    send_to_caller(out);
+}
+
+// Before a wait: the screen as the caller's emulation takes it.
+void on_present() {
+    if (ansi) send_frame();
+    else rows_to_caller();
+}
 
 void on_bell() {
     if (!ansi) return send_to_caller("\a");
@@ -134,7 +151,7 @@ bool on_wait_for_keys() {
     long now = monotonic_ms();
     if (take_caller_keys(now) > 0) return true;
     keys_since_wait = 0;
-    send_frame();
+    on_present();
     long idle_at = now + idle_ms;
     for (;;) {
         now = monotonic_ms();
@@ -157,7 +174,7 @@ bool on_wait_for_keys() {
 }
 
 void on_pause_ms(int ms) {
-    send_frame();
+    on_present();
     long until = monotonic_ms() + ms;
     for (long now = monotonic_ms(); now < until; now = monotonic_ms()) {
         if (frame_pending) send_frame();
@@ -165,11 +182,6 @@ void on_pause_ms(int ms) {
     }
 }
 
-void text_to_caller(const Bytes& bytes) {
-    Bytes out;
-    append_plain_text(plain_text, renderer.look, out, bytes);
-    send_to_caller(out);
-}
 
 // The drop file's bytes, at most a little beyond the longest it may be.
 bool read_whole(const std::string& path, std::string* text) {
@@ -239,7 +251,7 @@ bool open_door(const DoorSettings& settings) {
     // The caller hears nothing from here, and nothing sounds at the board.
     use_silent_tone_output();
     input_redirected = false;
-    output_redirected = !ansi;
+    output_redirected = false;
     console_hooks = ConsoleHooks{};
     renderer = Renderer{};
     renderer.look.utf8 = false;
@@ -253,11 +265,13 @@ bool open_door(const DoorSettings& settings) {
         console_hooks.busy = on_busy;
         console_hooks.present = on_present;
     } else {
-        // A caller without ANSI gets the program's text as plain lines, as a
-        // terminal that takes no escape sequences does.
+        // A caller without ANSI sees the screen as the rows a reader would,
+        // in ASCII look-alikes, as a terminal that takes no escape sequences
+        // does; the client echoes nothing (the door said it would).
         renderer.look.glyph_bytes = ascii_glyph_bytes;
-        plain_text = PlainText{};
-        console_hooks.text_out = text_to_caller;
+        plain_rows = PlainRows{};
+        console_hooks.present = on_present;
+        console_hooks.rows_leaving = rows_leaving_caller;
         console_hooks.busy = on_busy;
     }
     console_hooks.bell = on_bell;
@@ -278,9 +292,10 @@ bool open_door(const DoorSettings& settings) {
 void close_door() {
     if (!opened) return;
     opened = false;
-    if (ansi && !caller_gone()) {
+    if (!caller_gone()) {
         Bytes out;
-        render_end(renderer, screen, out);
+        if (ansi) render_end(renderer, screen, out);
+        else end_plain_rows(plain_rows, renderer.look, screen, out);
         for (; pending_bells > 0; --pending_bells) out += '\a';
         send_to_caller(out);
     }

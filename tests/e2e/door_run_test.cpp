@@ -337,18 +337,32 @@ TEST(DoorStdio, HandleMinusOneAndLocalUseStandardInputAndOutput) {
     }
 }
 
-TEST(DoorStdio, AsciiEmulationGetsPlainLines) {
+TEST(DoorStdio, AsciiEmulationGetsTheRowsAsPlainText) {
     DoorStart how;
     how.drop.emulation = "0";
     Call call(how);
     DoorCaller& c = call.caller;
     ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    EXPECT_TRUE(c.screen().shows("8                            K  E  S  T  R  E  L")) << "the border's look-alike";
     c.send(" ");
     ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    // The entry is echoed by the door, once, after the prompt.
+    c.send("kite");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt + "kite")) << c.screen().text();
+    c.send("\r");
+    ASSERT_TRUE(c.wait_for_text(pause_line)) << c.screen().text();
+    EXPECT_TRUE(c.screen().shows(kite_sub(7).report()[1])) << c.screen().text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text("End of Search for: kite")) << c.screen().text();
+    c.send(" ");
+    c.pump_for(100);
     c.send("\r");
     ASSERT_TRUE(c.wait_for_text(thanks)) << c.screen().text();
     EXPECT_TRUE(call.ended_quietly());
-    for (unsigned char b : c.data()) EXPECT_TRUE(b == '\r' || b == '\n' || (b >= 32 && b < 127)) << int(b);
+    std::string wrong;
+    for (unsigned char b : c.data())
+        if (!(b == '\r' || b == '\n' || (b >= 32 && b < 127))) wrong += std::to_string(b) + " ";
+    EXPECT_EQ(wrong, "") << "plain ASCII and line ends only";
 }
 
 struct Refusal {
