@@ -8,6 +8,7 @@
 //   blank-lf     runs of a thousand LFs, each run a line ended by "x" CR LF
 //   near-miss    lines full of near misses of "zebra finch"
 //   nul          lines with NULs among their characters
+//   nul-only     lines of 100,000 NULs alone, empty once the NULs are left out
 //   long         lines of 30,000 characters
 //   long-short   lines of 30,000 and of 30 characters in turn
 //
@@ -41,6 +42,7 @@ std::string piece_of(const std::string& kind) {
     if (kind == "blank-lf") return std::string(1000, '\n') + "x\r\n";
     if (kind == "near-miss") return filled_line(76, "zebra fincj zebr finch zebra-finch ");
     if (kind == "nul") return filled_line(40, std::string("Chess\0Radio ", 12)) + filled_line(60, "Gardening club ");
+    if (kind == "nul-only") return std::string(100000, '\0') + "\r\n";
     if (kind == "long") return filled_line(30000, "Retro Computing ");
     if (kind == "long-short") return filled_line(30000, "Retro Computing ") + filled_line(30, "Tea ");
     return {};

@@ -59,7 +59,7 @@ if [ ! -f "$main/SUBS.LST" ]; then
   done
 fi
 # One network per awkward content: the content as SUBS.1, the others empty.
-odd_kinds=(blank-crlf blank-cr blank-lf near-miss nul long long-short)
+odd_kinds=(blank-crlf blank-cr blank-lf near-miss nul nul-only long long-short)
 for kind in "${odd_kinds[@]}"; do
   net=$dir/$kind-$odd_size
   if [ ! -f "$net/SUBS.LST" ]; then

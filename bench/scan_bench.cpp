@@ -24,7 +24,6 @@
 #include "flow/mapped_list_file.h"
 #include "scan/report_finder.h"
 #include "scan/scan.h"
-#include "scan/search_state.h"
 
 namespace {
 
@@ -60,6 +59,7 @@ int main(int argc, char** argv) {
     console_hooks.text_out = count_text;
     console_hooks.wait_for_keys = key_for_the_pause;
     const Bytes subject = argv[1];
+    float page_line_counter = 0;
     float reports = 0;
     for (int a = 2; a < argc; ++a) {
         int fd = open(argv[a], O_RDONLY);
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
                 SubsLine line;
                 while (next_reported_line(reader, subject, line)) ++found;
             } else {
-                scan_list_file(source, subject, Bytes("Searching......") + argv[a]);
+                scan_list_file(source, subject, Bytes("Searching......") + argv[a], page_line_counter);
             }
         } catch (const Failure& f) {
             std::fprintf(stderr, "%s: failure %d %.*s\n", argv[a], f.number, static_cast<int>(f.message.size()),

@@ -15,7 +15,9 @@ struct ConsoleHooks {
     void (*present)() = nullptr;
     // The program is busy for a while without changing the model (a scan, a
     // step of a megabyte or less at a time): send the changes held back by
-    // the frame limiter once their frame is due, so none stays unseen.
+    // the frame limiter once their frame is due, so none stays unseen. A
+    // break key that has come meanwhile throws BreakKey from here: a scan
+    // ends on the break at once, whatever the file holds.
     void (*busy)() = nullptr;
     // The screen is about to lose rows: row 1 to a scroll of rows 1 to 24,
     // or the whole screen to a clear (whole_screen). A display that writes

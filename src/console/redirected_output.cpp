@@ -1,6 +1,7 @@
 #include "console/redirected_output.h"
 
 #include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include "console/console_hooks.h"
@@ -8,6 +9,9 @@
 #include "console/screen_size.h"
 
 namespace {
+
+// The most room text_room may be asked for.
+constexpr std::size_t text_room_limit = 256;
 
 int output_col = 1;  // 1..81, as the screen's cursor column
 
@@ -95,6 +99,11 @@ void write_redirected_joined(std::string_view first, std::string_view second, bo
 bool redirected_at_line_start() { return output_col == 1; }
 
 void write_redirected_rows(std::string_view rows) {
+    // In place where the output offers room, with no copy on the way.
+    if (char* room = rows.size() <= text_room_limit ? redirected_rows_room(rows.size()) : nullptr) {
+        std::memcpy(room, rows.data(), rows.size());
+        return redirected_rows_written(rows.size());
+    }
     held.append(rows);
     output_col = 1;
     send_held();

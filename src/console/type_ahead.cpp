@@ -35,6 +35,12 @@ bool await_key() {
     return true;
 }
 
+bool break_key_waiting(bool ctrl_c_too) {
+    for (const PcKey& key : type_ahead)
+        if (key.ctrl_break || (ctrl_c_too && key == char_key(3))) return true;
+    return false;
+}
+
 PcKey take_key() {
     PcKey key = type_ahead.front();
     type_ahead.pop_front();

@@ -14,5 +14,8 @@ void reset_keyboard();
 // come (no hook, or the hook says so).
 bool await_key();
 
+// Whether a break key waits: Ctrl+Break, or with ctrl_c_too also Ctrl+C.
+bool break_key_waiting(bool ctrl_c_too);
+
 // The oldest waiting key; the type-ahead must not be empty.
 PcKey take_key();

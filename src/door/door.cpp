@@ -1,5 +1,6 @@
 #include "door/door.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -241,7 +242,10 @@ bool open_door(const DoorSettings& settings) {
     time_up = settings.time_up;
     time_up_shown = false;
     long now = monotonic_ms();
-    time_limit_at = now + drop.minutes_left * door_minute_ms();
+    // A week is more than any board gives; beyond it the sum could overflow
+    // a 32-bit clock.
+    constexpr long long most_ms = 7LL * 24 * 60 * 60 * 1000;
+    time_limit_at = now + static_cast<long>(std::min(most_ms, 1LL * drop.minutes_left * door_minute_ms()));
     idle_ms = settings.idle_minutes * door_minute_ms();
     keys_since_wait = 0;
     pending_bells = 0;

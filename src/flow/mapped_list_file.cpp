@@ -22,7 +22,7 @@ std::size_t page_size() {
     return size;
 }
 
-std::size_t page_floor(std::uint64_t n) { return static_cast<std::size_t>(n & ~std::uint64_t{page_size() - 1}); }
+std::uint64_t page_floor(std::uint64_t n) { return n & ~std::uint64_t{page_size() - 1}; }
 std::size_t page_ceil(std::size_t n) { return (n + page_size() - 1) & ~(page_size() - 1); }
 
 [[noreturn]] void raise_errno(int err) { raise_failure(failure_for_errno(err, FileAccess::read)); }
@@ -36,23 +36,58 @@ std::uint8_t* volatile guarded_to = nullptr;
 volatile std::sig_atomic_t window_lost = 0;
 struct sigaction before_guard {};
 
-void on_bus_error(int sig, siginfo_t* info, void* context) {
+// Only the system's own report of a page that is gone, at an address inside
+// the window: a SIGBUS sent by kill has no address, and a fault elsewhere is
+// not the file's.
+bool fault_in_window(const siginfo_t* info) {
+    if (info->si_code != BUS_ADRERR) return false;
     auto* address = static_cast<std::uint8_t*>(info->si_addr);
-    std::uint8_t* from = guarded_from;
-    std::uint8_t* to = guarded_to;
-    if (address >= from && address < to) {
+    return address >= guarded_from && address < guarded_to;
+}
+
+void on_bus_error(int sig, siginfo_t* info, void* context) {
+    if (fault_in_window(info)) {
+        auto* address = static_cast<std::uint8_t*>(info->si_addr);
         auto* page = reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(address) & ~(page_size() - 1));
-        void* zeros = mmap(page, static_cast<std::size_t>(to - page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
-                           -1, 0);
+        void* zeros = mmap(page, static_cast<std::size_t>(guarded_to - page), PROT_READ,
+                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros != MAP_FAILED) {
             window_lost = 1;
             return;
         }
     }
-    // Any other fault is what it would have been without us.
+    // Anything else is what it would have been without the guard, which
+    // stays in place for the faults it is there for.
     if (before_guard.sa_flags & SA_SIGINFO) return before_guard.sa_sigaction(sig, info, context);
+    if (before_guard.sa_handler == SIG_IGN && info->si_code <= 0) return;  // sent, and ignored
     if (before_guard.sa_handler != SIG_DFL && before_guard.sa_handler != SIG_IGN) return before_guard.sa_handler(sig);
-    signal(sig, SIG_DFL);  // the fault comes again and ends the process
+    // The default action: the process ends by the signal, whether it was
+    // sent or is a fault (which would only come again).
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// Puts the guard in place unless it is there already: something may have
+// set its own action for SIGBUS since the last window (the terminal's
+// handlers come and go), and every window is guarded.
+void arm_guard() {
+    struct sigaction current {};
+    sigaction(SIGBUS, nullptr, &current);
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == on_bus_error) return;
+    struct sigaction guard {};
+    guard.sa_sigaction = on_bus_error;
+    sigemptyset(&guard.sa_mask);
+    guard.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigaction(SIGBUS, &guard, &before_guard);
+}
+
+void disarm_guard() {
+    guarded_from = nullptr;
+    guarded_to = nullptr;
+    struct sigaction current {};
+    sigaction(SIGBUS, nullptr, &current);
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == on_bus_error)
+        sigaction(SIGBUS, &before_guard, nullptr);
 }
 
 // A window's pages stand at addresses that agree with their offsets in the
@@ -69,33 +104,26 @@ struct Mapping {
     std::size_t window = 0;
     std::uint64_t largest = 0;     // the largest size the file was seen at
 
-    Mapping(int file, std::size_t window_size)
-        : fd(file), area_size(window_size + window_alignment + page_size()), window(window_size) {
-        // The page behind the window stays a zero page: the searches read a
-        // little past the last byte.
-        reserved_size = area_size + window_alignment;
-        void* p = mmap(nullptr, reserved_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (p == MAP_FAILED) raise_errno(errno);
-        reserved = static_cast<std::uint8_t*>(p);
+    Mapping(int file, std::uint8_t* reservation, std::size_t size, std::size_t window_size)
+        : fd(file), reserved(reservation), reserved_size(size), area_size(area_for(window_size)), window(window_size) {
         area = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(reserved) + window_alignment - 1) &
                                                ~std::uintptr_t{window_alignment - 1});
         window_lost = 0;
-        struct sigaction guard {};
-        guard.sa_sigaction = on_bus_error;
-        sigemptyset(&guard.sa_mask);
-        guard.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigaction(SIGBUS, &guard, &before_guard);
+        arm_guard();
     }
 
     ~Mapping() {
-        guarded_from = nullptr;
-        guarded_to = nullptr;
-        sigaction(SIGBUS, &before_guard, nullptr);
+        disarm_guard();
         munmap(reserved, reserved_size);
     }
 
     Mapping(const Mapping&) = delete;
     Mapping& operator=(const Mapping&) = delete;
+
+    // The page behind the window stays a zero page: the searches read a
+    // little past the last byte.
+    static std::size_t area_for(std::size_t window_size) { return window_size + window_alignment + page_size(); }
+    static std::size_t reservation_for(std::size_t window_size) { return area_for(window_size) + window_alignment; }
 
     ListWindow window_at(std::uint64_t offset) {
         struct stat st {};
@@ -105,13 +133,14 @@ struct Mapping {
         const auto size = static_cast<std::uint64_t>(st.st_size);
         if (size < largest || window_lost) raise_errno(EIO);
         largest = size;
-        const std::size_t base = page_floor(offset);
+        const std::uint64_t base = page_floor(offset);
         const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(window, size - base));
         guarded_from = nullptr;
         guarded_to = nullptr;
+        arm_guard();
         if (mmap(area, area_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) == MAP_FAILED)
             raise_errno(errno);
-        std::uint8_t* const at = area + base % window_alignment;
+        std::uint8_t* const at = area + static_cast<std::size_t>(base % window_alignment);
         if (length > 0) {
             // Not MAP_POPULATE: it takes the page tables a page at a time and
             // measured slower than the faults, which map many pages each.
@@ -136,7 +165,13 @@ ListSource mapped_or_read_source(int fd, ListSource read_source) {
     void* probe = mmap(nullptr, page_size(), PROT_READ, MAP_PRIVATE, fd, 0);
     if (probe == MAP_FAILED) return read_source;
     munmap(probe, page_size());
-    auto mapping = std::make_shared<Mapping>(fd, page_ceil(std::max(list_window_size, page_size())));
+    // Where the address space is too small for the window (a limit set by
+    // ulimit -v, a small container), the file is read as well.
+    const std::size_t window = page_ceil(std::max(list_window_size, page_size()));
+    const std::size_t size = Mapping::reservation_for(window);
+    void* reservation = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (reservation == MAP_FAILED) return read_source;
+    auto mapping = std::make_shared<Mapping>(fd, static_cast<std::uint8_t*>(reservation), size, window);
     ListSource source;
     source.read = std::move(read_source.read);
     source.map = [mapping](std::uint64_t offset) { return mapping->window_at(offset); };

@@ -47,7 +47,7 @@ void search_list_files() {
         }
         run_step(row, Step::scan, [&] {
             ListSource source = list_file_source();
-            scan_list_file(source, subject, banner);
+            scan_list_file(source, subject, banner, page_line_counter);
         });
     }
     run_step(list_file_count, Step::close, close_list_file);

@@ -1,3 +1,5 @@
 #include "flow/search_state.h"
 
+Bytes subject;
 Bytes current_list_file_name;
+float page_line_counter = 0;

@@ -34,6 +34,13 @@ struct ListReader {
     bool filter_ready = false;
     bool quick = false;  // the subject can be searched for in the raw buffer
     BytePair pair{};
+    // Reports come thick: lines are walked one by one rather than filtered,
+    // and the lines found ahead in the bytes in hand wait here, each
+    // reported in turn before the search goes on from pos.
+    bool dense = false;
+    static constexpr std::size_t lines_ahead = 16;
+    LineSpan found[lines_ahead];
+    std::size_t found_count = 0, found_next = 0;
     FoldedSubject folded;
     SubsLine plain_line;  // the last line the plain reader found reported
 };

@@ -61,6 +61,41 @@ PairHits next_byte_hits_plain(const std::uint8_t* buf, std::size_t from, std::si
     return {to, 0};
 }
 
+// A line's 21st character is above the space.
+bool described(const std::uint8_t* buf, std::size_t start, std::size_t end) {
+    return end - start >= 21 && buf[start + 20] > 32;
+}
+
+std::size_t after_cr(const std::uint8_t* buf, std::size_t k, std::size_t data_end) {
+    return (k + 1 < data_end && buf[k + 1] == 10) ? k + 2 : k + 1;
+}
+
+LineWalk walk_lines_plain(const std::uint8_t* buf, std::size_t p, std::size_t to, std::size_t data_end,
+                          std::size_t span, const BytePair& pair, const FoldedSubject& folded, LineSpan* lines,
+                          std::size_t room) {
+    std::size_t start = p, limit = p + span, n = 0;
+    bool found = false;
+    for (std::size_t i = p; i < to; ++i) {
+        if (buf[i] != 13 && !nul_or_ctrl_z(buf[i])) {
+            found = found || (pair_at(buf + i, pair) && folded_equal_at(buf + i, folded));
+            continue;
+        }
+        if (buf[i] != 13 || (i > start && buf[i - 1] == 10)) return {WalkEnd::handed_over, start, n};
+        const bool reported = found && described(buf, start, i);
+        if (reported) lines[n++] = {start, i};
+        found = false;
+        start = after_cr(buf, i, data_end);
+        if (reported) {
+            if (n == room) return {WalkEnd::full, start, n};
+            limit = start + span;
+        } else if (start > limit) {
+            return {WalkEnd::passed, start, n};
+        }
+        i = start - 1;
+    }
+    return {WalkEnd::handed_over, start, n};
+}
+
 std::size_t find_cr_or_special_plain(const std::uint8_t* buf, std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i)
         if (buf[i] == 13 || nul_or_ctrl_z(buf[i])) return i;
@@ -151,9 +186,79 @@ __attribute__((target("avx2"))) PairVectors pair_vectors(const BytePair& pair) {
                        nibble_table(false)};
 }
 
+__attribute__((target("avx2"))) inline std::uint64_t two_masks(__m256i low, __m256i high) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+           static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(high))) << 32;
+}
+
 // Bytes this far ahead are asked into the cache while the filter works on
 // the block in hand: the hardware's own prefetch stops at page ends.
 constexpr std::size_t prefetch_distance = 4096;
+
+// The places in a block of 64 from i where the subject may begin: for a
+// subject of one byte, where that byte is, which is the whole compare.
+template <bool one_byte>
+__attribute__((target("avx2"))) inline std::uint64_t subject_places(const std::uint8_t* buf, std::size_t i,
+                                                                     const BytePair& pair, const PairVectors& v) {
+    if constexpr (one_byte)
+        return two_masks(byte_hits(load_at(buf + i), v.rare, v.rare_case),
+                         byte_hits(load_at(buf + i + 32), v.rare, v.rare_case));
+    return two_masks(pair_hits(buf, i, pair, v), pair_hits(buf, i + 32, pair, v));
+}
+
+template <bool one_byte>
+__attribute__((target("avx2"))) inline bool subject_at_some(const std::uint8_t* buf, std::size_t i,
+                                                            std::uint64_t places, const FoldedSubject& folded) {
+    if constexpr (one_byte) return places != 0;
+    for (; places; places &= places - 1)
+        if (folded_equal_at(buf + i + __builtin_ctzll(places), folded)) return true;
+    return false;
+}
+
+// The bits of a block's positions below k, and from k on.
+inline std::uint64_t below(std::size_t k) { return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1; }
+inline std::uint64_t from_on(std::size_t block, std::size_t k) { return k > block ? ~below(k - block) : ~std::uint64_t{0}; }
+
+// The line ends and the places of a block come from one set of loads, and a
+// line that begins inside the block is taken from the same masks: a line of
+// list text is about one block long, so most lines cost one round.
+template <bool one_byte>
+__attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf, std::size_t p, std::size_t to,
+                                                         std::size_t data_end, std::size_t span,
+                                                         const BytePair& pair, const FoldedSubject& folded,
+                                                         LineSpan* lines, std::size_t room) {
+    const PairVectors v = pair_vectors(pair);
+    const __m256i ends = nibble_table(true);
+    std::size_t start = p, limit = p + span, n = 0;
+    bool found = false;  // the subject stands in the line from start
+    for (std::size_t i = p; i < to;) {
+        _mm_prefetch(reinterpret_cast<const char*>(buf + i + prefetch_distance), _MM_HINT_T0);
+        const std::uint64_t inside = below(to - i) & from_on(i, start);
+        std::uint64_t stops =
+            two_masks(marked_bytes(ends, load_at(buf + i)), marked_bytes(ends, load_at(buf + i + 32))) & inside;
+        std::uint64_t places = subject_places<one_byte>(buf, i, pair, v) & inside;
+        while (stops) {
+            const std::size_t end = i + __builtin_ctzll(stops);
+            if (!found) found = subject_at_some<one_byte>(buf, i, places & below(end - i), folded);
+            if (buf[end] != 13 || (end > start && buf[end - 1] == 10)) return {WalkEnd::handed_over, start, n};
+            const bool reported = found && described(buf, start, end);
+            if (reported) lines[n++] = {start, end};
+            found = false;
+            start = after_cr(buf, end, data_end);
+            if (reported) {
+                if (n == room) return {WalkEnd::full, start, n};
+                limit = start + span;
+            } else if (start > limit) {
+                return {WalkEnd::passed, start, n};
+            }
+            stops &= from_on(i, start);
+            places &= from_on(i, start);
+        }
+        if (!found) found = subject_at_some<one_byte>(buf, i, places, folded);
+        i = std::max(i + 64, start);
+    }
+    return {WalkEnd::handed_over, start, n};
+}
 
 __attribute__((target("avx2"))) PairHits next_pair_hits_avx2(const std::uint8_t* buf, std::size_t from,
                                                              std::size_t to, const BytePair& pair) {
@@ -288,6 +393,16 @@ bool folded_equal_at(const std::uint8_t* s, const FoldedSubject& folded) {
 #endif
 }
 
+LineWalk walk_lines(const std::uint8_t* buf, std::size_t p, std::size_t to, std::size_t data_end, std::size_t span,
+                    const BytePair& pair, const FoldedSubject& folded, LineSpan* lines, std::size_t room) {
+#if defined(__x86_64__)
+    if (have_avx2())
+        return folded.length == 1 ? walk_lines_avx2<true>(buf, p, to, data_end, span, pair, folded, lines, room)
+                                  : walk_lines_avx2<false>(buf, p, to, data_end, span, pair, folded, lines, room);
+#endif
+    return walk_lines_plain(buf, p, to, data_end, span, pair, folded, lines, room);
+}
+
 std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_t k) {
 #if defined(__x86_64__)
     if (have_avx2()) k = crlf_run_start_avx2(buf, from, k);
@@ -314,19 +429,45 @@ std::size_t find_cr_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::si
     return to;
 }
 
-void append_without_nuls(std::string& line, const std::uint8_t* from, std::size_t size) {
-    const auto* text = reinterpret_cast<const char*>(from);
-    if (!std::memchr(text, 0, size)) return void(line.append(text, size));
-    const std::size_t before = line.size();
-    line.resize(before + size);
-    // Every byte is stored, and the place moves on past the non-NULs only.
-    char* __restrict out = line.data() + before;
-    const char* __restrict in = text;
-    std::size_t n = 0;
-    for (std::size_t k = 0; k < size; ++k) {
-        const char c = in[k];
-        out[n] = c;
-        n += c != 0;
+namespace {
+
+// The first byte from p on that is not a NUL, or end: 32 bytes a round while
+// they are all NULs.
+const std::uint8_t* past_nuls(const std::uint8_t* p, const std::uint8_t* end) {
+    for (; end - p >= 32; p += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, p, sizeof w);
+        if ((w[0] | w[1] | w[2] | w[3]) != 0) break;
     }
-    line.resize(before + n);
+    while (p < end && *p == 0) ++p;
+    return p;
+}
+
+}  // namespace
+
+void append_without_nuls(std::string& line, const std::uint8_t* from, std::size_t size) {
+    const std::uint8_t* p = from;
+    const std::uint8_t* const end = from + size;
+    while ((p = past_nuls(p, end)) < end) {
+        const auto* nul = static_cast<const std::uint8_t*>(std::memchr(p, 0, end - p));
+        const std::uint8_t* piece_end = nul ? nul : end;
+        if (!nul || piece_end - p >= 16) {
+            line.append(reinterpret_cast<const char*>(p), piece_end - p);
+            p = piece_end;
+            continue;
+        }
+        // Short pieces between NULs: a block byte by byte, every byte stored
+        // and the place moved on past the non-NULs only.
+        const std::uint8_t* block_end = p + std::min<std::size_t>(end - p, 64);
+        const std::size_t before = line.size();
+        line.resize(before + (block_end - p));
+        char* __restrict out = line.data() + before;
+        std::size_t n = 0;
+        for (const std::uint8_t* q = p; q < block_end; ++q) {
+            out[n] = static_cast<char>(*q);
+            n += *q != 0;
+        }
+        line.resize(before + n);
+        p = block_end;
+    }
 }

@@ -57,6 +57,30 @@ void prepare_folded_subject(FoldedSubject& folded, const std::uint8_t* subject, 
 // past s + length.
 bool folded_equal_at(const std::uint8_t* s, const FoldedSubject& folded);
 
+// Lines walked from p, a line start, each looked at where it lies: its end
+// (its first CR, NUL or Ctrl-Z) found in the same loads as the places of the
+// pair before it, the whole subject compared at those. Each line where the
+// subject stands and whose 21st character is above the space goes into
+// lines, [start, end), up to room of them (full, start behind the last).
+// The walk stops before that at the first line it cannot tell the end of
+// (handed_over, start at that line): one that holds a NUL or a Ctrl-Z, one
+// whose CR stands behind a LF, which may not end it, or one that does not end
+// before to; or at the first line start more than span past p or past the
+// last line found (passed, start there). data_end is where the bytes in hand
+// end, for the LF behind a CR. Reads as next_pair_hits does, with to the last
+// place the subject can begin plus one.
+enum class WalkEnd { full, handed_over, passed };
+struct LineSpan {
+    std::size_t start, end;
+};
+struct LineWalk {
+    WalkEnd how;
+    std::size_t start;
+    std::size_t found;  // lines filled in
+};
+LineWalk walk_lines(const std::uint8_t* buf, std::size_t p, std::size_t to, std::size_t data_end, std::size_t span,
+                    const BytePair& pair, const FoldedSubject& folded, LineSpan* lines, std::size_t room);
+
 // Where the run of CR LF pairs that ends at k begins: the least j >= from,
 // k - j even, with [j, k) all CR LF pairs.
 std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_t k);
@@ -66,7 +90,8 @@ std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_
 std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to);
 // The first CR or Ctrl-Z in [from, to), reading as find_cr_or_special does.
 std::size_t find_cr_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::size_t to);
-// Appends the size bytes at from to line, every NUL left out.
+// Appends the size bytes at from to line, every NUL left out: a run of NULs
+// is passed over in one quick pass, and the line grows by what it keeps.
 void append_without_nuls(std::string& line, const std::uint8_t* from, std::size_t size);
 constexpr std::size_t quick_search_overread = 64;
 

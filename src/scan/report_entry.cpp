@@ -8,7 +8,6 @@
 #include "console/program_text.h"
 #include "console/redirected_output.h"
 #include "console/screen.h"
-#include "scan/search_state.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -97,7 +96,7 @@ bool report_rows_at_once(std::string_view line) {
 
 }  // namespace
 
-void report_entry(std::string_view line) {
+void report_entry(std::string_view line, float& page_line_counter) {
     if (!report_rows_at_once(line)) {
         // Redirected, the report goes out in one piece.
         OutputBatch batch;

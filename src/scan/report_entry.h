@@ -6,4 +6,4 @@
 
 // Writes host, type and flags, then the description, then a blank row, and
 // adds 3 to the page line counter.
-void report_entry(std::string_view line);
+void report_entry(std::string_view line, float& page_line_counter);

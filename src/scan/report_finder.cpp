@@ -11,6 +11,10 @@ namespace {
 constexpr std::uint8_t lf = 10, cr = 13;
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 constexpr std::size_t region_span = 256 * 1024;
+// A report this near the place its search began makes the lines dense; this
+// far walked line by line without one makes them sparse again.
+constexpr std::size_t dense_span = 512;
+constexpr std::size_t sparse_span = 2048;
 
 // The quick search handles a subject it can find byte for byte in the raw
 // buffer: one that holds no NUL, line end byte or Ctrl-Z.
@@ -112,8 +116,6 @@ std::size_t line_start_before(const ListReader& r, std::size_t i) {
     return start;
 }
 
-enum class RegionResult { reported, done, plain_line };
-
 // Whether the subject stands around the byte at q, its rarest, once the NULs
 // are left out: its bytes before the rarest read back from q and those after
 // it on from q, every NUL passed over, within [from, to).
@@ -149,97 +151,151 @@ std::size_t line_end_past_nuls(const std::uint8_t* buf, std::size_t start, std::
     }
 }
 
-// Searches the checked region for a line the subject is reported from. The
-// filter's hits are taken a block at a time, each tried in turn; those in a
-// line already passed are skipped. From the first line that holds a NUL on,
-// the subject may stand with NULs among its bytes, where the pair filter
-// cannot see it: the rest of the region is searched for the subject's rarest
-// byte alone, each hit compared with NULs passed over, so that lines with NULs
-// cost no more than others unless that byte is in them. A line that holds a
-// Ctrl-Z is left for the line reader (plain_line, pos at its start).
-RegionResult find_in_region(ListReader& r, const Bytes& subject, std::string_view& line) {
+// How a search of the checked region ends, and where it leaves pos.
+enum class RegionResult {
+    reported,    // a line is reported, pos behind it
+    done,        // no line of the region is, pos at its end
+    plain_line,  // the line at pos holds a Ctrl-Z: the line reader reads it
+    nul_line,    // the line at pos holds a NUL: the rest is searched for the rarest byte
+};
+// How one hit of a filter ends: passed, the search goes on from pos.
+enum class HitResult { passed, reported, plain_line };
+
+// A hit of a filter at i, in a line from pos on: the subject compared there
+// (with NULs passed over where the line may hold them), and where it stands,
+// the line's bounds and whether it is reported. Passed, pos is behind the
+// line where the subject stood in it and the search goes on from pos.
+HitResult line_at_hit(ListReader& r, std::size_t i, bool nuls_possible, std::string_view& line) {
     const std::uint8_t* buf = r.data;
-    const std::size_t m = subject.size();
     const std::size_t stop = r.checked_end;
-    // Where the subject can still begin; the last m - 1 bytes are looked at for
-    // NUL and Ctrl-Z only.
+    const bool found = nuls_possible ? nul_free_match_at(buf, r.pos, stop, i, r.pair, r.folded)
+                                     : folded_equal_at(buf + i, r.folded);
+    if (!found) return HitResult::passed;
+    const std::size_t start = line_start_before(r, i);
+    // The subject holds no CR, so the line goes on past it.
+    bool nul_seen = nuls_possible;
+    const std::size_t past = nuls_possible ? i + 1 : i + r.folded.length;
+    const std::size_t finish = line_end_past_nuls(buf, start, past, stop, nul_seen);
+    if (finish == none) {
+        r.pos = start;
+        return HitResult::plain_line;
+    }
+    r.pos = after_line_end(r, finish);
+    // Without a description no position of the line can match; its columns
+    // are counted without its NULs.
+    if (!nul_seen) {
+        if (!description_starts(buf + start, finish - start)) return HitResult::passed;
+        line = std::string_view(reinterpret_cast<const char*>(buf + start), finish - start);
+        return HitResult::reported;
+    }
+    r.plain_line.clear();
+    append_without_nuls(r.plain_line, buf + start, finish - start);
+    if (!description_starts(reinterpret_cast<const std::uint8_t*>(r.plain_line.data()), r.plain_line.size()))
+        return HitResult::passed;
+    line = r.plain_line;
+    return HitResult::reported;
+}
+
+// The region searched with the pair filter up to its first line that holds a
+// NUL or a Ctrl-Z. The filter's hits are taken a block at a time, each tried
+// in turn; those in a line already passed are skipped. The filter flags NUL
+// and Ctrl-Z where the subject can begin, and one more search the last bytes
+// where it cannot.
+RegionResult search_by_pair(ListReader& r, std::string_view& line) {
+    const std::uint8_t* buf = r.data;
+    const std::size_t m = r.folded.length;
+    const std::size_t stop = r.checked_end;
     const std::size_t pair_stop = stop - r.pos >= m ? stop - m + 1 : r.pos;
-    bool past_nul = false;  // the byte filter is in use
-    std::size_t i = r.pos;        // hits before i are passed over
-    std::size_t unsearched = r.pos;  // where the filter goes on
-    PairHits hits{r.pos, 0};
-    // From the line that holds the NUL at k on, with the byte filter.
-    auto pass_nuls_from = [&](std::size_t k) {
-        past_nul = true;
-        i = unsearched = line_start_before(r, k);
-        hits.mask = 0;
-    };
-    for (;;) {
-        if (hits.mask == 0) {
-            const std::size_t from = std::max(i, unsearched);
-            if (past_nul) {
-                if (from >= stop) break;
-                hits = next_byte_hits(buf, from, stop, r.pair.rare, r.pair.rare_case);
-                unsearched = hits.at + 64;
-                if (hits.mask == 0) break;
-            } else {
-                if (from < pair_stop) {
-                    hits = next_pair_hits(buf, from, pair_stop, r.pair);
-                    unsearched = hits.at + 64;
-                }
-                if (hits.mask == 0) {
-                    // Everything before pair_stop is free of NUL and Ctrl-Z.
-                    const std::size_t k = find_nul_or_ctrl_z(buf, std::max(i, pair_stop), stop);
-                    if (k == stop) break;
-                    if (buf[k] == 0) {
-                        pass_nuls_from(k);
-                        continue;
-                    }
-                    r.pos = line_start_before(r, k);
-                    return RegionResult::plain_line;
-                }
+    const std::size_t began = r.pos;
+    for (std::size_t from = r.pos; from < pair_stop;) {
+        PairHits hits = next_pair_hits(buf, from, pair_stop, r.pair);
+        for (; hits.mask; hits.mask &= hits.mask - 1) {
+            const std::size_t i = hits.at + __builtin_ctzll(hits.mask);
+            if (i < r.pos) continue;
+            if (nul_or_ctrl_z(buf[i])) {
+                r.pos = line_start_before(r, i);
+                return buf[i] == 0 ? RegionResult::nul_line : RegionResult::plain_line;
             }
+            const HitResult hit = line_at_hit(r, i, false, line);
+            if (hit == HitResult::reported) {
+                r.dense = r.pos - began <= dense_span;
+                return RegionResult::reported;
+            }
+            if (hit == HitResult::plain_line) return RegionResult::plain_line;
         }
-        const std::size_t j = hits.at + __builtin_ctzll(hits.mask);
-        hits.mask &= hits.mask - 1;
-        if (j < i) continue;
-        i = j;
-        if (buf[i] == 26) {
-            // The lines before it are done.
-            r.pos = line_start_before(r, i);
-            return RegionResult::plain_line;
-        }
-        if (buf[i] == 0) {
-            pass_nuls_from(i);
-            continue;
-        }
-        if (past_nul ? !nul_free_match_at(buf, r.pos, stop, i, r.pair, r.folded) : !folded_equal_at(buf + i, r.folded))
-            continue;
-        const std::size_t start = line_start_before(r, i);
-        // The subject holds no CR, so the line goes on past it.
-        bool nul_seen = past_nul;
-        const std::size_t finish = line_end_past_nuls(buf, start, past_nul ? i + 1 : i + m, stop, nul_seen);
-        if (finish == none) {
-            r.pos = start;
-            return RegionResult::plain_line;
-        }
-        i = r.pos = after_line_end(r, finish);
-        // Without a description no position of the line can match; its
-        // columns are counted without its NULs.
-        if (!nul_seen) {
-            if (!description_starts(buf + start, finish - start)) continue;
-            line = std::string_view(reinterpret_cast<const char*>(buf + start), finish - start);
-            return RegionResult::reported;
-        }
-        r.plain_line.clear();
-        append_without_nuls(r.plain_line, buf + start, finish - start);
-        if (!description_starts(reinterpret_cast<const std::uint8_t*>(r.plain_line.data()), r.plain_line.size()))
-            continue;
-        line = r.plain_line;
+        from = std::max(hits.at + 64, r.pos);
+    }
+    const std::size_t k = find_nul_or_ctrl_z(buf, std::max(r.pos, pair_stop), stop);
+    if (k == stop) {
+        r.pos = stop;
+        return RegionResult::done;
+    }
+    r.pos = line_start_before(r, k);
+    return buf[k] == 0 ? RegionResult::nul_line : RegionResult::plain_line;
+}
+
+// The region from pos walked a line at a time while reports come thick: each
+// line's end is found once, in the same loads as the pair's places before
+// it, with no going back from a hit to its line's start. A line that holds a
+// NUL or a Ctrl-Z, one whose CR stands behind a LF (which may not end it), and
+// the last lines of the region are left to the pair filter, which is right
+// from any line start.
+std::string_view view_of(const ListReader& r, LineSpan span) {
+    return std::string_view(reinterpret_cast<const char*>(r.data + span.start), span.end - span.start);
+}
+
+RegionResult search_line_by_line(ListReader& r, std::string_view& line) {
+    const std::size_t m = r.folded.length;
+    const std::size_t stop = r.checked_end;
+    const std::size_t pair_stop = stop - r.pos >= m ? stop - m + 1 : r.pos;
+    const LineWalk walk =
+        walk_lines(r.data, r.pos, pair_stop, r.end, sparse_span, r.pair, r.folded, r.found, ListReader::lines_ahead);
+    r.pos = walk.start;
+    if (walk.found > 0) {
+        r.found_count = walk.found;
+        r.found_next = 1;
+        line = view_of(r, r.found[0]);
         return RegionResult::reported;
+    }
+    if (walk.how == WalkEnd::passed) r.dense = false;
+    return search_by_pair(r, line);
+}
+
+// The region from the line at pos, which holds a NUL, searched for the
+// subject's rarest byte alone, each hit compared with NULs passed over: the
+// subject may stand with NULs among its bytes, where the pair filter cannot
+// see it, and lines with NULs cost no more than others unless that byte is
+// in them.
+RegionResult search_by_rare_byte(ListReader& r, std::string_view& line) {
+    const std::uint8_t* buf = r.data;
+    const std::size_t stop = r.checked_end;
+    for (std::size_t from = r.pos; from < stop;) {
+        PairHits hits = next_byte_hits(buf, from, stop, r.pair.rare, r.pair.rare_case);
+        for (; hits.mask; hits.mask &= hits.mask - 1) {
+            const std::size_t i = hits.at + __builtin_ctzll(hits.mask);
+            if (i < r.pos) continue;
+            if (buf[i] == 26) {
+                r.pos = line_start_before(r, i);
+                return RegionResult::plain_line;
+            }
+            const HitResult hit = line_at_hit(r, i, true, line);
+            if (hit == HitResult::reported) return RegionResult::reported;
+            if (hit == HitResult::plain_line) return RegionResult::plain_line;
+        }
+        from = std::max(hits.at + 64, r.pos);
     }
     r.pos = stop;
     return RegionResult::done;
+}
+
+// Searches the checked region for a line the subject is reported from, line
+// by line where reports come thick, else with the pair filter. From the first
+// line that holds a NUL on, the rarest byte is searched for instead
+// of the pair. A line that holds a Ctrl-Z is left for the line reader
+// (plain_line, pos at its start).
+RegionResult find_in_region(ListReader& r, std::string_view& line) {
+    const RegionResult result = r.dense ? search_line_by_line(r, line) : search_by_pair(r, line);
+    return result == RegionResult::nul_line ? search_by_rare_byte(r, line) : result;
 }
 
 // The line reader's line, searched with the same filter: the line is kept
@@ -261,6 +317,13 @@ bool plain_line_reported(const ListReader& r, const SubsLine& line, const Bytes&
 }  // namespace
 
 bool next_reported_view(ListReader& r, const Bytes& subject, std::string_view& line) {
+    // The lines the walk found ahead come first; nothing has moved the
+    // bytes they lie in.
+    if (r.found_next < r.found_count) {
+        line = view_of(r, r.found[r.found_next++]);
+        check_list_source(r);
+        return true;
+    }
     // One scan searches for one subject: its filter is worked out once.
     if (!r.filter_ready) {
         r.quick = quick_subject(subject);
@@ -275,7 +338,7 @@ bool next_reported_view(ListReader& r, const Bytes& subject, std::string_view& l
     while (!list_at_end(r)) {
         if (r.quick && r.checked_end <= r.pos) check_region(r);
         if (r.quick && r.checked_end > r.pos) {
-            RegionResult result = find_in_region(r, subject, line);
+            RegionResult result = find_in_region(r, line);
             if (result == RegionResult::reported) {
                 check_list_source(r);
                 return true;

@@ -15,8 +15,8 @@ namespace {
 
 int wake_write_fd = -1;
 
-constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU, SIGXFSZ,
-                                  SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS};
+constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU, SIGSEGV,
+                                  SIGBUS,  SIGFPE, SIGILL,  SIGABRT, SIGTRAP, SIGSYS};
 constexpr int signal_limit = 65;
 
 struct sigaction previous[signal_limit];
@@ -33,6 +33,7 @@ void wake() {
 }
 
 void on_break(int) {
+    if (tty_stalled) break_while_stalled = 1;
     break_signals.fetch_add(1);
     wake();
 }
@@ -106,6 +107,11 @@ void install_signal_handlers(bool holding_terminal) {
     }
     break_signals = 0;
     redraw_wanted = false;
+    // A write past the file-size limit then fails with EFBIG and is reported
+    // as any refused write is, where the signal would end the program
+    // mid-line without a word. Ignored to the very end: the last text goes
+    // out after the handlers are gone.
+    signal(SIGXFSZ, SIG_IGN);
     install(SIGINT, on_break);
     if (!holding_terminal) return;
     install(SIGWINCH, on_redraw);

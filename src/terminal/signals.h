@@ -16,7 +16,8 @@ extern int signal_wake_fd;
 
 // holding_terminal: also restore the terminal on SIGTERM, SIGHUP, SIGQUIT,
 // SIGPIPE and the crash signals (then die by the signal as usual), and on
-// SIGTSTP (then stop; on return raw mode again and a redraw). Signals that
+// SIGTSTP (then stop; on return raw mode again and a redraw). SIGXFSZ is
+// ignored, so that a write past the file-size limit fails as EFBIG. Signals that
 // were ignored at start stay ignored.
 void install_signal_handlers(bool holding_terminal);
 void remove_signal_handlers();

@@ -4,10 +4,12 @@
 #include <string>
 #include <unistd.h>
 
+#include "console/break_key.h"
 #include "console/console_hooks.h"
 #include "console/failure.h"
 #include "console/program_end.h"
 #include "console/screen.h"
+#include "console/type_ahead.h"
 #include "terminal/environment.h"
 #include "terminal/glyph_bytes.h"
 #include "terminal/key_input.h"
@@ -93,9 +95,21 @@ void on_changed() {
 
 // A change held back before a busy stretch goes out within one interval, and
 // so do a resize's redraw and a blink toggle that fall due while it runs.
+//
+// The break acts at once during a scan, whatever the file holds: a search
+// with no end has no other way out. Ctrl+C counts only when typed at the
+// terminal; a key file's byte 3 belongs to the line entry that reads it.
+constexpr long break_look_interval_ms = 10;
+long last_break_look_ms = -break_look_interval_ms;
+
 void on_busy() {
     if (frame_pending || redraw_wanted) frame_if_due();
     else if (long now = monotonic_ms(); next_blink_ms(now) == now) frame_if_due();
+    long now = monotonic_ms();
+    if (now - last_break_look_ms < break_look_interval_ms) return;
+    last_break_look_ms = now;
+    take_arrived_keys(now, !input_redirected);
+    if (break_key_waiting(!input_redirected)) throw BreakKey{};
 }
 
 void rows_to_dumb_terminal();
@@ -220,6 +234,7 @@ void open_terminal() {
     }
     console_hooks.wait_for_keys = on_wait_for_keys;
     console_hooks.collect_keys = on_collect_keys;
+    console_hooks.busy = on_busy;
     console_hooks.pause_ms = on_pause_ms;
     console_hooks.present = flush_standard_output;
 
@@ -255,7 +270,6 @@ void open_terminal() {
         tty_size(&renderer.look.rows, &renderer.look.cols);
         forget_shown(renderer);
         console_hooks.changed = on_changed;
-        console_hooks.busy = on_busy;
         console_hooks.present = on_present;
         console_hooks.bell = on_bell;
     } else if (have_tty && !output_redirected) {

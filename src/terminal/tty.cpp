@@ -14,6 +14,7 @@ int tty_fd = -1;
 namespace {
 
 termios saved_termios;
+int saved_flags = -1;  // the file status flags found at the start
 bool tty_owned = false;  // opened here (not a standard stream) and closed here
 
 // Two buffers, so that a signal handler never reads one half written.
@@ -26,7 +27,68 @@ volatile std::sig_atomic_t restore_current = 0;
 
 }  // namespace
 
+volatile std::sig_atomic_t tty_stalled = 0;
+volatile std::sig_atomic_t break_while_stalled = 0;
+
+namespace {
+
+// A break that finds the terminal taking nothing ends the program once the
+// terminal has gone on taking nothing for this long.
+constexpr int stall_break_ms = 1000;
+constexpr int poll_slice_ms = 100;
+// How many slices a restore waits for a terminal that takes nothing.
+constexpr int restore_waits = 2;
+
+// A terminal is written without blocking, so that waiting for it happens in
+// poll(), which every signal interrupts; the file status flags are put back
+// afterwards, since the terminal may be shared with the shell.
+struct NonBlocking {
+    int fd, flags;
+    explicit NonBlocking(int file) : fd(file), flags(fcntl(file, F_GETFL)) {
+        if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    }
+    ~NonBlocking() {
+        if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
+    }
+};
+
+bool write_terminal(int fd, const char* p, std::size_t n) {
+    NonBlocking nonblocking(fd);
+    int stalled_ms = 0;  // since the break came, with nothing taken
+    while (n > 0) {
+        ssize_t w = write(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<std::size_t>(w);
+            tty_stalled = 0;
+            break_while_stalled = 0;
+            stalled_ms = 0;
+            continue;
+        }
+        if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
+        if (w < 0 && errno == EINTR) continue;
+        tty_stalled = 1;
+        if (break_while_stalled && stalled_ms >= stall_break_ms) {
+            // Nothing can be shown any more, the break exit included: the
+            // program ends by the break signal itself, as it would without a
+            // handler, with the terminal's settings given back.
+            tty_stalled = 0;
+            restore_tty();
+            signal(SIGINT, SIG_DFL);
+            raise(SIGINT);
+        }
+        pollfd pfd{fd, POLLOUT, 0};
+        poll(&pfd, 1, poll_slice_ms);
+        if (break_while_stalled) stalled_ms += poll_slice_ms;
+    }
+    tty_stalled = 0;
+    return true;
+}
+
+}  // namespace
+
 bool write_all(int fd, const char* p, std::size_t n) {
+    if (isatty(fd)) return write_terminal(fd, p, n);
     while (n > 0) {
         ssize_t w = write(fd, p, n);
         if (w > 0) {
@@ -52,6 +114,7 @@ bool open_tty() {
         tty_owned = false;
     }
     tty_fd = fd;
+    saved_flags = fd >= 0 ? fcntl(fd, F_GETFL) : -1;
     restore_buffers[0].len = restore_buffers[1].len = 0;
     return fd >= 0;
 }
@@ -91,7 +154,26 @@ void restore_tty() {
     if (tty_fd < 0) return;
     int saved_errno = errno;
     const RestoreBytes& r = restore_buffers[restore_current];
-    if (r.len) write_all(tty_fd, r.bytes, r.len);
+    // Written only as far as the terminal takes it at once: one that has
+    // stopped reading would hold the program here for ever, in a signal
+    // handler as anywhere else. What it does not take is given up.
+    if (r.len) {
+        if (saved_flags >= 0) fcntl(tty_fd, F_SETFL, saved_flags | O_NONBLOCK);
+        int waits = 0;
+        for (std::size_t at = 0; at < r.len;) {
+            ssize_t w = write(tty_fd, r.bytes + at, r.len - at);
+            if (w > 0) {
+                at += static_cast<std::size_t>(w);
+            } else if (w < 0 && errno == EAGAIN && waits++ < restore_waits) {
+                pollfd pfd{tty_fd, POLLOUT, 0};
+                poll(&pfd, 1, poll_slice_ms);
+            } else if (!(w < 0 && errno == EINTR)) {
+                break;
+            }
+        }
+        // As found at the start, whatever a write interrupted here had set.
+        if (saved_flags >= 0) fcntl(tty_fd, F_SETFL, saved_flags);
+    }
     if (tty_in_foreground()) tcsetattr(tty_fd, TCSANOW, &saved_termios);
     errno = saved_errno;
 }

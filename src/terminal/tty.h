@@ -1,6 +1,8 @@
 #pragma once
 // The controlling terminal: opened for the screen (and the keys, where
 // standard input is the terminal), put into raw mode and given back.
+#include <csignal>
+
 #include "console/bytes.h"
 
 extern int tty_fd;  // -1 with no terminal
@@ -22,8 +24,9 @@ void tty_size(int* rows, int* cols);
 // settings are given back by restore_tty. Kept up to date after each frame.
 void set_restore_bytes(const Bytes& bytes);
 
-// Writes the restore bytes and gives back the saved settings. Safe in a
-// signal handler: only write() and tcsetattr().
+// Writes the restore bytes, as far as the terminal takes them at once, and
+// gives back the saved settings. Safe in a signal handler: only fcntl(),
+// write() and tcsetattr().
 void restore_tty();
 
 // Whether this process is the terminal's foreground (only then may it change
@@ -33,4 +36,13 @@ bool tty_in_foreground();
 void close_tty();
 
 // Writes all of the bytes to fd, waiting where it must; false on an error.
+// A terminal is waited for in poll(), never in a blocked write, so that a
+// signal always finds the program able to act on it.
 bool write_all(int fd, const char* p, std::size_t n);
+
+// Set while a write waits on a terminal that takes nothing (flow control, a
+// stuck connection). A break signal that comes then sets break_while_stalled;
+// once the terminal has taken nothing for a second more, the program ends by
+// SIGINT, since not even the break exit could be shown.
+extern volatile std::sig_atomic_t tty_stalled;
+extern volatile std::sig_atomic_t break_while_stalled;

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -28,6 +30,9 @@ struct Streams {
     bool output_closed = false;       // standard output closed
     std::string output_to = "";       // standard output into this file (/dev/full) instead
     bool output_reader_gone = false;  // standard output a pipe whose reader has closed
+    // Limits the program starts under, as `ulimit` sets them: a resource
+    // (RLIMIT_FSIZE, RLIMIT_AS) and its limit in bytes.
+    std::vector<std::pair<int, rlim_t>> limits;
 };
 
 // Keys go into dir/keys; the output and errors are read back from dir and the
@@ -66,6 +71,10 @@ inline RedirectedRun run_redirected(const TempDir& dir, const std::string& keys,
         if (streams.input_closed) close(0);
         if (streams.output_closed) close(1);
         if (chdir(dir.path.c_str()) != 0) _exit(125);
+        for (const auto& [resource, bytes] : streams.limits) {
+            rlimit limit{bytes, bytes};
+            if (setrlimit(resource, &limit) != 0) _exit(124);
+        }
         execve(argv[0], argv, envp.data());
         _exit(127);
     }

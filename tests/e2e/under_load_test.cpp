@@ -43,7 +43,10 @@ std::string look_of(const VtermScreen& s) {
         for (int c = 1; c <= s.cols(); ++c) out << char('a' + s.pc_fg(r, c) + 1) << char('a' + s.pc_bg(r, c) + 1);
         out << "\n";
     }
-    out << "cursor " << s.cursor_row() << "," << s.cursor_col() << " " << s.cursor_visible();
+    // Where a hidden cursor stands shows nowhere: a redraw may leave it
+    // after the last cell drawn.
+    out << "cursor " << s.cursor_visible();
+    if (s.cursor_visible()) out << " " << s.cursor_row() << "," << s.cursor_col();
     return out.str();
 }
 

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "console/failure.h"
@@ -120,5 +125,160 @@ TEST_F(MappedListFile, AFileThatShrinksUnderTheScanFailsWith57) {
         close_list_file();
     }
 }
+
+// A file over 4 GiB, sparse: NULs (left out of the lines they stand in) up
+// to a line past the 4 GiB mark, seen through windows and read alike. Every
+// offset and size is 64 bits wide on every build, 32-bit ones included.
+TEST_F(MappedListFile, AMatchPastFourGigabytesIsFound) {
+    list_window_size = 32 << 20;
+    const std::string path = dir.file("SUBS.1");
+    dir.write("SUBS.1", "ECHO    HOST1 FLAGS Golf before the gap\r\n");
+    const std::uint64_t far = (std::uint64_t{1} << 32) + 12345;
+    const std::string tail = "\r\nECHO    HOST2 FLAGS Golf past four gigabytes\r\n";
+    {
+        int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(far)), static_cast<ssize_t>(tail.size()));
+        ::close(fd);
+    }
+    const std::vector<std::string> expected = {"ECHO    HOST1 FLAGS Golf before the gap",
+                                               "ECHO    HOST2 FLAGS Golf past four gigabytes"};
+    open_list_file(path);
+    {
+        ListSource mapped = list_file_source();
+        ASSERT_TRUE(mapped.map);
+        Outcome got = scan(mapped);
+        EXPECT_EQ(got.failure, 0);
+        EXPECT_EQ(got.lines, expected) << "mapped";
+    }
+    close_list_file();
+    int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ListSource read_source{[fd](std::uint8_t* buf, std::size_t size) {
+        ssize_t n = ::read(fd, buf, size);
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }};
+    Outcome got = scan(read_source);
+    ::close(fd);
+    EXPECT_EQ(got.failure, 0);
+    EXPECT_EQ(got.lines, expected) << "read";
+}
+
+// A SIGBUS that is not the window's own fault (one sent by kill, with no
+// address) goes to whatever was there before the guard, here a test's
+// handler; the guard stays armed behind it, for the truncation that comes
+// later in the same scan and for every window of the next file.
+siginfo_t passed_on{};
+volatile std::sig_atomic_t passed_on_count = 0;
+void count_passed_on(int, siginfo_t* info, void*) {
+    passed_on = *info;
+    passed_on_count = passed_on_count + 1;
+}
+
+TEST_F(MappedListFile, OnlyAFaultInsideTheWindowIsTheGuardsOwn) {
+    struct sigaction mine {}, before {};
+    mine.sa_sigaction = count_passed_on;
+    sigemptyset(&mine.sa_mask);
+    mine.sa_flags = SA_SIGINFO;
+    sigaction(SIGBUS, &mine, &before);
+    passed_on_count = 0;
+    const std::string bytes = numbered_lines(600);
+    const std::string path = dir.file("SUBS.1");
+    for (int file = 1; file <= 2; ++file) {
+        SCOPED_TRACE("file " + std::to_string(file));
+        dir.write("SUBS.1", bytes);
+        open_list_file(path);
+        {
+            ListSource mapped = list_file_source();
+            ASSERT_TRUE(mapped.map);
+            int windows = 0;
+            ListSource source = mapped;
+            source.map = [&](std::uint64_t offset) {
+                ListWindow window = mapped.map(offset);
+                ++windows;
+                if (windows == 1) kill(getpid(), SIGBUS);
+                if (windows == 3) {
+                    EXPECT_EQ(truncate(path.c_str(), 100), 0);
+                }
+                return window;
+            };
+            Outcome got = scan(source);
+            EXPECT_EQ(passed_on_count, file) << "the sent signal is passed on, not swallowed";
+            EXPECT_EQ(passed_on.si_code, SI_USER);
+            EXPECT_EQ(got.failure, 57) << "the truncation after it is still caught";
+        }
+        close_list_file();
+        struct sigaction now {};
+        sigaction(SIGBUS, nullptr, &now);
+        EXPECT_EQ(now.sa_sigaction, count_passed_on) << "the handler found is given back";
+    }
+    sigaction(SIGBUS, &before, nullptr);
+}
+
+// The same with the default action or SIGBUS ignored, in a child of its own:
+// the sent signal kills as it would have, or is ignored, and the truncation
+// after it is still failure 57, never a death by SIGBUS.
+void scan_with_sent_signal_then_cut(const std::string& path, void (*action)(int)) {
+    signal(SIGBUS, action);
+    open_list_file(path);
+    ListSource mapped = list_file_source();
+    if (!mapped.map) _exit(2);
+    int windows = 0;
+    ListSource source = mapped;
+    source.map = [&](std::uint64_t offset) {
+        ListWindow window = mapped.map(offset);
+        ++windows;
+        if (windows == 1) kill(getpid(), SIGBUS);
+        if (windows == 3 && truncate(path.c_str(), 100) != 0) _exit(3);
+        return window;
+    };
+    _exit(scan(source).failure);
+}
+
+TEST_F(MappedListFile, ASentSignalIsNeitherSwallowedNorDisarmsTheGuard) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    dir.write("SUBS.1", numbered_lines(600));
+    const std::string path = dir.file("SUBS.1");
+    EXPECT_EXIT(scan_with_sent_signal_then_cut(path, SIG_DFL), ::testing::KilledBySignal(SIGBUS), "");
+    EXPECT_EXIT(scan_with_sent_signal_then_cut(path, SIG_IGN), ::testing::ExitedWithCode(57), "");
+}
+
+// Where the address space has no room for the window (ulimit -v, a small
+// container), the file is read instead, with the same lines reported. The
+// sanitizers reserve far more address space than any limit would leave.
+#if !defined(__SANITIZE_ADDRESS__)
+std::size_t address_space_in_use() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(MappedListFile, WithoutRoomForTheWindowTheFileIsRead) {
+    list_window_size = 32 << 20;
+    const std::string bytes = numbered_lines(3000);
+    dir.write("SUBS.1", bytes);
+    open_list_file(dir.file("SUBS.1"));
+    Outcome mapped_outcome;
+    {
+        ListSource mapped = list_file_source();
+        ASSERT_TRUE(mapped.map);
+        mapped_outcome = scan(mapped);
+    }
+    rlimit saved{};
+    getrlimit(RLIMIT_AS, &saved);
+    rlimit small{address_space_in_use() + (16 << 20), saved.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &small), 0);
+    open_list_file(dir.file("SUBS.1"));
+    ListSource source = list_file_source();
+    const bool mapped = static_cast<bool>(source.map);
+    Outcome got = scan(source);
+    setrlimit(RLIMIT_AS, &saved);
+    EXPECT_FALSE(mapped);
+    EXPECT_EQ(got.failure, 0);
+    EXPECT_EQ(got.lines, mapped_outcome.lines);
+    EXPECT_EQ(got.lines.size(), 3000u);
+}
+#endif
 
 }  // namespace

@@ -42,13 +42,14 @@ struct MemoryWindows {
 inline ListSource memory_window_source(MemoryWindows& file) {
     ListSource source;
     source.map = [&file](std::uint64_t offset) {
-        const std::size_t base = offset - offset % file.page;
+        const auto base = static_cast<std::size_t>(offset - offset % file.page);
         const std::size_t length = std::min(file.window, file.bytes.size() - base);
         // A new buffer while the old one still lives: never the same address.
         std::vector<std::uint8_t> fresh(file.bytes.begin() + base, file.bytes.begin() + base + length);
         fresh.resize(length + quick_search_overread);
         file.shown.swap(fresh);
-        return ListWindow{file.shown.data() + (offset - base), length - (offset - base), base + length == file.bytes.size()};
+        const auto skip = static_cast<std::size_t>(offset - base);
+        return ListWindow{file.shown.data() + skip, length - skip, base + length == file.bytes.size()};
     };
     return source;
 }

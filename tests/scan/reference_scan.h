@@ -71,9 +71,11 @@ void reference_loop(const std::string& bytes, const std::string& subject, Report
 }
 
 // The whole scan on the real report and page test.
-inline void reference_scan(const std::string& bytes, const std::string& subject, const std::string& banner) {
+inline void reference_scan(const std::string& bytes, const std::string& subject, const std::string& banner,
+                           float& page_line_counter) {
     reference_loop(
-        bytes, subject, [](const std::string& line) { report_entry(line); }, [&] { page_check(banner); });
+        bytes, subject, [&](const std::string& line) { report_entry(line, page_line_counter); },
+        [&] { page_check(banner, page_line_counter); });
 }
 
 struct ScanOutcome {

@@ -11,12 +11,12 @@
 #include "console/program_text.h"
 #include "console/screen.h"
 #include "scan/report_entry.h"
-#include "scan/search_state.h"
 #include "scan/subs_line.h"
 
 namespace {
 
 Bytes output;
+float page_line_counter = 0;
 void capture(const Bytes& bytes) { output += bytes; }
 
 // An output that offers room to write in place, as standard output does.
@@ -24,7 +24,7 @@ char room[256];
 char* offer_room(std::size_t) { return room; }
 void keep_room(std::size_t size) { output.append(room, size); }
 
-void report_text_by_text(std::string_view view) {
+void report_text_by_text(std::string_view view, float&) {
     const SubsLine line(view);
     put_text("Host: ");
     put_text(subs_field(line, host_field) + "  Type: ");
@@ -53,11 +53,11 @@ Bytes random_lead(std::mt19937& rng) {
     return lead;
 }
 
-Bytes output_of(const Bytes& lead, void (*report)(std::string_view), const SubsLine& line) {
+Bytes output_of(const Bytes& lead, void (*report)(std::string_view, float&), const SubsLine& line) {
     reset_program_text();
     output.clear();
     put_text(lead);
-    report(line);
+    report(line, page_line_counter);
     put_text("after");
     return output;
 }

@@ -14,7 +14,6 @@
 #include "memory_source.h"
 #include "scan/report_entry.h"
 #include "scan/scan.h"
-#include "scan/search_state.h"
 
 namespace {
 
@@ -30,6 +29,7 @@ std::uint8_t row_attr(const ScreenState& s, int row) { return s.cells[row - 1][0
 
 // What the screen held at each page pause's wait, and the key then typed.
 std::vector<ScreenState> at_pauses;
+float page_line_counter = 0;
 PcKey pause_key = char_key('x');
 
 bool snapshot_and_type() {
@@ -59,7 +59,7 @@ struct ScreenFixture : ::testing::Test {
         set_colour(20, 1);
         put_line(banner);
         set_colour(14, 1);
-        scan_list_file(source, "golf", banner);
+        scan_list_file(source, "golf", banner, page_line_counter);
     }
 };
 
@@ -72,7 +72,7 @@ std::string subs(int count) {
 }
 
 TEST_F(ScreenFixture, EntryReportIsThreeRows) {
-    report_entry("ECHO    HOST1 FLAGS Golf and more golf");
+    report_entry("ECHO    HOST1 FLAGS Golf and more golf", page_line_counter);
     EXPECT_EQ(row_text(screen, 1), "Host: HOST1  Type: ECHO     Flags: FLAGS");
     EXPECT_EQ(row_text(screen, 2), "Desc: Golf and more golf");
     EXPECT_EQ(row_text(screen, 3), "");
@@ -82,10 +82,10 @@ TEST_F(ScreenFixture, EntryReportIsThreeRows) {
     EXPECT_EQ(page_line_counter, 3);
 
     // A line of exactly 21 characters, and one of 100 whose columns 80 on stay hidden.
-    report_entry("LOCAL   K0001 ABCDE X");
+    report_entry("LOCAL   K0001 ABCDE X", page_line_counter);
     EXPECT_EQ(row_text(screen, 4), "Host: K0001  Type: LOCAL    Flags: ABCDE");
     EXPECT_EQ(row_text(screen, 5), "Desc: X");
-    report_entry("NET     K0002 --X-- " + std::string(59, 'd') + std::string(21, 'h'));
+    report_entry("NET     K0002 --X-- " + std::string(59, 'd') + std::string(21, 'h'), page_line_counter);
     EXPECT_EQ(row_text(screen, 8), "Desc: " + std::string(59, 'd'));
     EXPECT_EQ(page_line_counter, 9);
 }

@@ -16,7 +16,6 @@
 #include "memory_source.h"
 #include "quick_outcome.h"
 #include "reference_scan.h"
-#include "scan/search_state.h"
 
 namespace {
 
@@ -49,6 +48,17 @@ std::string sub_line(const std::string& desc) { return "ECHO    HOST1 FLAGS " + 
 std::string repeat_lines(const std::string& line, std::size_t total) {
     std::string out;
     while (out.size() < total) out += line;
+    return out;
+}
+
+// Reportable lines of lengths from 21 to 200 bytes, most holding "golf",
+// with now and then one that has no description.
+std::string dense_lines(std::size_t total) {
+    std::string out;
+    for (std::size_t k = 0; out.size() < total; ++k) {
+        std::string desc = (k % 5 == 3 ? "Tea" : "Golf") + std::string(k * 37 % 180, k % 2 ? '.' : 'e');
+        out += (k % 11 == 7 ? "ECHO    HOST1 FLAGS  " : sub_line("")) + desc + "\r\n";
+    }
     return out;
 }
 
@@ -101,6 +111,18 @@ TEST(ScanDifferential, CraftedFiles) {
         {"CR and its LF in different reads", repeat_lines(sub_line("Golf " + std::string(31, '-')) + "\r\n", 120000),
          "golf"},
         {"LF CR chains across the block boundary", filler + repeat_lines("\n\rgolf", 200000) + "\r" + golf, "golf"},
+        // Reports one after the other are walked line by line: lines shorter
+        // and longer than a block, some not reported, and the walk's breaks.
+        {"dense reports of every length", dense_lines(300000), "e"},
+        {"dense reports, a longer subject", dense_lines(300000), "golf"},
+        {"dense reports and a LF CR inside a line", dense_lines(2000) + sub_line("golf\n\rgolf\r\n") + dense_lines(2000),
+         "golf"},
+        {"dense reports and a line of NULs alone", dense_lines(5000) + std::string(100000, '\0') + "\r\n" + dense_lines(5000),
+         "golf"},
+        {"NULs filling a line past the longest", sub_line(std::string(50000, '\0') + "golf" + std::string(9, '\0')) + "\r\n",
+         "golf"},
+        {"short pieces between NULs past the longest", sub_line(repeat_lines("gx\0"s, 45000)) + "\r\n", "xg"},
+        {"a run of NULs alone", std::string(1 << 20, '\0'), "golf"},
     };
     for (const Crafted& c : cases) expect_same(c.bytes, c.subject, c.what);
 }
@@ -165,6 +187,7 @@ TEST(ScanDifferential, RandomFilesFullOfNuls) {
 // Whole scans through the real report and page test.
 Bytes captured;
 int pauses = 0;
+float page_line_counter = 0;
 
 void capture(const Bytes& bytes) { captured += bytes; }
 
@@ -205,14 +228,14 @@ WholeScan expect_same_whole_scan(const std::string& bytes, const std::string& su
     const Bytes banner = "Searching......SUBS.3";
     WholeScan first{};
     for (bool redirected : {true, false}) {
-        WholeScan expected = run_whole(counter, redirected, [&] { reference_scan(bytes, subject, banner); });
+        WholeScan expected = run_whole(counter, redirected, [&] { reference_scan(bytes, subject, banner, page_line_counter); });
         if (redirected) first = expected;
         for (bool windowed : {false, true}) {
             WholeScan got = run_whole(counter, redirected, [&] {
                 MemoryFile file{bytes};
                 MemoryWindows windows{bytes, 128, 64};
                 ListSource source = windowed ? memory_window_source(windows) : memory_source(file);
-                scan_list_file(source, subject, banner);
+                scan_list_file(source, subject, banner, page_line_counter);
             });
             EXPECT_EQ(got.text, expected.text);
             EXPECT_EQ(got.counter_after, expected.counter_after);

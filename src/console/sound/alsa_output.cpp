@@ -5,9 +5,22 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 namespace {
 
 constexpr unsigned buffer_latency_us = 30000;
+
+// How long the device may take to open. A sound server that accepts the
+// connection and never answers takes half a minute to give up, and a device
+// whose open blocks (a FIFO with no reader) never does; past this the tune
+// is not heard, but it is not held up either.
+constexpr auto open_deadline = std::chrono::milliseconds(200);
 
 // The entry points used, each a member of the same name typed by the
 // library's own header, so that every call through dlsym is checked and a
@@ -87,23 +100,72 @@ void close_pcm() {
 
 }  // namespace
 
+namespace {
+
+// The open, on a thread of its own: the player waits for it until the
+// deadline and then goes on without it. An open given up on closes the
+// device itself whenever it does come back. Until then no other open is
+// tried, so the library is never in two calls at once; the state is shared
+// with the thread, which may outlast everything else.
+struct Opening {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    snd_pcm_t* pcm = nullptr;
+    std::size_t buffer_frames = 0;
+};
+std::shared_ptr<Opening> last_opening;
+
+void open_device(Opening& opening, unsigned rate) {
+    snd_pcm_t* device = nullptr;
+    snd_pcm_uframes_t buffer = 0, period = 0;
+    if (alsa.snd_pcm_open(&device, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+        device = nullptr;
+    } else if (alsa.snd_pcm_set_params(device, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, rate, 1,
+                                       buffer_latency_us) < 0 ||
+               alsa.snd_pcm_get_params(device, &buffer, &period) < 0) {
+        alsa.snd_pcm_close(device);
+        device = nullptr;
+    }
+    std::lock_guard lock(opening.mutex);
+    if (opening.abandoned) {
+        if (device) alsa.snd_pcm_close(device);
+        alsa.snd_config_update_free_global();
+    } else {
+        opening.pcm = device;
+        opening.buffer_frames = buffer;
+    }
+    opening.finished = true;
+    opening.done.notify_all();
+}
+
+}  // namespace
+
 bool open_alsa_output(unsigned rate) {
     QuietStandardError quiet;
     if (!load_alsa()) return false;
-    if (alsa.snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
-        pcm = nullptr;
-        alsa.snd_config_update_free_global();
+    if (last_opening) {
+        std::lock_guard lock(last_opening->mutex);
+        if (!last_opening->finished) return false;  // an earlier open still hangs
+    }
+    auto opening = std::make_shared<Opening>();
+    last_opening = opening;
+    try {
+        std::thread([opening, rate] { open_device(*opening, rate); }).detach();
+    } catch (const std::system_error&) {
+        last_opening = nullptr;
         return false;
     }
-    snd_pcm_uframes_t buffer = 0, period = 0;
-    if (alsa.snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED, 1, rate, 1,
-                            buffer_latency_us) < 0 ||
-        alsa.snd_pcm_get_params(pcm, &buffer, &period) < 0) {
-        close_pcm();
+    std::unique_lock lock(opening->mutex);
+    if (!opening->done.wait_for(lock, open_deadline, [&] { return opening->finished; })) {
+        opening->abandoned = true;
         return false;
     }
-    buffer_frames = buffer;
-    return true;
+    pcm = opening->pcm;
+    buffer_frames = opening->buffer_frames;
+    if (!pcm) alsa.snd_config_update_free_global();
+    return pcm != nullptr;
 }
 
 std::size_t alsa_buffer_frames() { return buffer_frames; }

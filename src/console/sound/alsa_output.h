@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// False where no library or device is there.
+// False where no library or device is there, or where the device has not
+// opened within 0.2 s (it is closed again whenever its open comes back).
+// Returns within that time, whatever the device does.
 bool open_alsa_output(unsigned rate);
 
 // The device's buffer in frames: writing this much silence after a sound

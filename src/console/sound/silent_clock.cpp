@@ -18,9 +18,12 @@ std::int64_t now_ns() {
     return t.tv_sec * ns_per_second + t.tv_nsec;
 }
 
+// In whole seconds and the rest, so that no product overflows 64 bits (there
+// is no 128-bit type on 32-bit builds).
 std::int64_t tick_ns(std::uint64_t tick) {
-    unsigned __int128 cycles = static_cast<unsigned __int128>(tick) * timer_cycles_per_tick;
-    return static_cast<std::int64_t>(cycles * ns_per_second / timer_clock_hz);
+    const std::uint64_t cycles = tick * timer_cycles_per_tick;
+    const std::uint64_t seconds = cycles / timer_clock_hz, rest = cycles % timer_clock_hz;
+    return static_cast<std::int64_t>(seconds * ns_per_second + rest * ns_per_second / timer_clock_hz);
 }
 
 }  // namespace

@@ -60,8 +60,11 @@ void play_out(bool device) {
 }
 
 void run_player() {
+    // Started before the device is asked: where it does not open in time the
+    // tune goes on silently from the player's start, on the times it has
+    // without a device.
+    start_silent_clock(0);
     bool device = !silent_output && open_alsa_output(sound_rate);
-    if (!device) start_silent_clock(0);
     std::uint64_t tick = 0, phase = 0;
     std::uint16_t divisor = 0;
     for (;;) {

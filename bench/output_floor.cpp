@@ -1,0 +1,84 @@
+// The floor of a search that writes its output to a file: the list files
+// read as cat reads them, and given bytes written to a new file as the
+// program writes its output, 64 KiB a write. The bytes to write are mapped
+// and brought in before the clock starts, so that only the reads of the list
+// files and the writes of the output are timed. Prints the seconds taken.
+//
+//   output_floor BYTES OUT FILE...
+//
+// BYTES is a file holding the output to be written (the program's own, or a
+// peer's), OUT the file to create, FILE... the list files.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool write_all(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+char read_buffer[128 * 1024];
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: output_floor BYTES OUT FILE...\n");
+        return 2;
+    }
+    const int bytes_fd = open(argv[1], O_RDONLY);
+    struct stat st{};
+    if (bytes_fd < 0 || fstat(bytes_fd, &st) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    const char* bytes = "";
+    if (size > 0) {
+        void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, bytes_fd, 0);
+        if (map == MAP_FAILED) {
+            std::perror(argv[1]);
+            return 1;
+        }
+        bytes = static_cast<const char*>(map);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int a = 3; a < argc; ++a) {
+        const int fd = open(argv[a], O_RDONLY);
+        if (fd < 0) {
+            std::perror(argv[a]);
+            return 1;
+        }
+        while (read(fd, read_buffer, sizeof read_buffer) > 0) {
+        }
+        close(fd);
+    }
+    const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    constexpr std::size_t piece = 64 * 1024;
+    for (std::size_t at = 0; at < size; at += piece) {
+        if (!write_all(out, bytes + at, std::min(piece, size - at))) {
+            std::perror(argv[2]);
+            return 1;
+        }
+    }
+    close(out);
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    std::printf("%.6f\n", taken.count());
+    return 0;
+}

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# Times whole searches for "and", "e" and a rare subject beside their floor:
+# reading the six list files plus writing the search's exact output bytes
+# into a new file (bench/output_floor.cpp does just that, its output bytes
+# brought in before its clock starts). Each figure is a ratio to its own
+# floor, the program's to the floor of its output and each peer's to the
+# floor of the peer's output; the rare subject is given as a ratio to cat as
+# well. The program's fixed cost (mostly the title's tune, which plays in
+# real time) is measured over empty lists and taken off, as in
+# run_search_bench.sh. Every command runs once a round, the rounds
+# interleaved, the program, the floor, cat, rg -j1 and grep pinned to one
+# core, rg with five threads on five cores; the median over the rounds.
+#
+#   bench/output_floor.sh [--build DIR] [--before DIR] [--dir DIR] [--out DIR]
+#                         [--size SIZE] [--core N] [--cores LIST] [--rounds N]
+#                         [--rare WORD]
+#
+# --before names another build of the program (a build directory of an
+# earlier version) to be timed in the same rounds, in a column of its own:
+# on a shared machine only figures from one run compare.
+# The list files are run_search_bench.sh's: the same --dir (default
+# $TMPDIR/kestrel-search-bench, /tmp without TMPDIR) and the same contents,
+# made there when missing. Outputs, the kept ones included, go into a new
+# directory in --out (default /dev/shm where it can be written), one subject
+# at a time, and are removed at the end. --cores is the five cores for rg's
+# threads (default N to N+4). A peer that is not installed is left out, with
+# a note.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$here/build
+before=""
+dir=${TMPDIR:-/tmp}/kestrel-search-bench
+size=1G
+core=1
+cores=""
+rounds=5
+rare="zebra finch"
+out_dir=/dev/shm
+[ -w "$out_dir" ] || out_dir=${TMPDIR:-/tmp}
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) build=$(cd "$2" && pwd); shift 2 ;;
+    --before) before=$(cd "$2" && pwd); shift 2 ;;
+    --dir) dir=$2; shift 2 ;;
+    --out) out_dir=$2; shift 2 ;;
+    --size) size=$2; shift 2 ;;
+    --core) core=$2; shift 2 ;;
+    --cores) cores=$2; shift 2 ;;
+    --rounds) rounds=$2; shift 2 ;;
+    --rare) rare=$2; shift 2 ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+# Five cores beside the given one, below it where the machine has too few above.
+if [ -z "$cores" ]; then
+  if [ $((core + 4)) -lt "$(nproc)" ]; then cores=$core-$((core + 4)); else cores=$((core - 4))-$core; fi
+fi
+
+cmake --build "$build" --target kestrel make_list_file scan_bench output_floor >/dev/null
+kestrel=$build/kestrel
+floor=$build/bench/output_floor
+lists=(SUBS.1 SUBS.2 SUBS.3 SUBS.4 SUBS.5 SUBS.LST)
+bytes_of() { numfmt --from=iec "$1"; }
+
+# The six list files as run_search_bench.sh makes them.
+mkdir -p "$dir"
+main=$dir/main-$size
+if [ ! -f "$main/SUBS.LST" ]; then
+  mkdir -p "$main"
+  seed=0
+  for name in "${lists[@]}"; do
+    seed=$((seed + 1))
+    "$build/bench/make_list_file" "$main/$name" $(( $(bytes_of "$size") / 6 )) --seed $seed \
+      --plant "zebra finch" 2 --decoys 2
+  done
+fi
+empty=$dir/empty
+mkdir -p "$empty"
+for name in "${lists[@]}"; do : >"$empty/$name"; done
+
+work=$(mktemp -d)
+out=$(mktemp -d "$out_dir/kestrel-floor-out.XXXXXX")
+trap 'rm -rf "$work" "$out"' EXIT
+
+peers=()
+if command -v rg >/dev/null; then peers+=(rg rg1); else echo "note: rg is not installed; its columns are left out" >&2; fi
+if command -v grep >/dev/null; then peers+=(grep); else echo "note: grep is not installed; its column is left out" >&2; fi
+
+# Keys for a whole run: two bytes for every key wait (the title, each page
+# pause, the end of the search), the subject with its Enter, and an empty
+# answer that ends the program.
+keys_for() {  # NET SUBJECT OUT
+  local pauses
+  pauses=$(cd "$1" && "$build/bench/scan_bench" "$2" "${lists[@]}" 2>&1 | sed -n 's/.* reports, \([0-9]*\) page pauses.*/\1/p')
+  { printf '  %s\r' "$2"; head -c $((2 * pauses + 2)) /dev/zero | tr '\0' ' '; printf '\r'; } >"$3"
+}
+printf '  x\r  \r' >"$work/keys-empty"
+
+# One timed run: NAME, then a command for bash with $NET, $SUBJECT, $KEYS and
+# $OUT set, pinned to CPUS. Its seconds go into the times file; a command
+# that prints a time of its own (the floor) is taken at its word.
+timed() {  # NAME CPUS NET SUBJECT KEYS COMMAND
+  local t0 t1 said
+  rm -f "$out/out"
+  t0=$(date +%s%N)
+  said=$(NET=$3 SUBJECT=$4 KEYS=$5 OUT=$out/out taskset -c "$2" bash -c "$6" 2>/dev/null) || echo "$1" >>"$work/failed"
+  t1=$(date +%s%N)
+  if [ -n "$said" ]; then printf '%s\t%s\n' "$1" "$said" >>"$work/times"
+  else printf '%s\t%s\n' "$1" "$(( t1 - t0 ))e-9" >>"$work/times"; fi
+}
+
+# A run counts only if it got through its keys to the closing screen.
+run_kestrel='cd "$NET" && "'"$kestrel"'" <"$KEYS" >"$OUT" && tail -c 300 "$OUT" | grep -q "Thanks for using KESTREL"'
+# Status 1 is "nothing found".
+run_rg='cd "$NET" && { rg -F -i -j5 -- "$SUBJECT" '"${lists[*]}"' >"$OUT"; [ $? -le 1 ]; }'
+run_rg1='cd "$NET" && { rg -F -i -j1 -- "$SUBJECT" '"${lists[*]}"' >"$OUT"; [ $? -le 1 ]; }'
+run_grep='cd "$NET" && { LC_ALL=C grep -F -i -- "$SUBJECT" '"${lists[*]}"' >"$OUT"; [ $? -le 1 ]; }'
+[ -z "$before" ] || run_before=${run_kestrel//"$kestrel"/"$before/kestrel"}
+run_cat='cd "$NET" && cat '"${lists[*]}"' >/dev/null'
+floor_of() { echo 'cd "$NET" && "'"$floor"'" "'"$1"'" "$OUT" '"${lists[*]}"; }
+
+cat "$main"/* >/dev/null
+subjects=(and e "$rare")
+for s in "${!subjects[@]}"; do
+  subject=${subjects[s]}
+  keys=$work/keys-$s
+  keys_for "$main" "$subject" "$keys"
+  # The bytes each floor writes: one run's output, kept while its subject is timed.
+  NET=$main SUBJECT=$subject KEYS=$keys OUT=$out/kestrel.out bash -c "$run_kestrel"
+  for peer in "${peers[@]}"; do
+    [ "$peer" = rg1 ] && continue
+    cmd=run_$peer
+    NET=$main SUBJECT=$subject OUT=$out/$peer.out bash -c "${!cmd}"
+  done
+  for ((round = 1; round <= rounds; round++)); do
+    timed "fixed" "$core" "$empty" x "$work/keys-empty" "$run_kestrel"
+    timed "$s|kestrel" "$core" "$main" "$subject" "$keys" "$run_kestrel"
+    if [ -n "$before" ]; then
+      timed "fixed before" "$core" "$empty" x "$work/keys-empty" "$run_before"
+      timed "$s|before" "$core" "$main" "$subject" "$keys" "$run_before"
+    fi
+    timed "$s|kestrel floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$out/kestrel.out")"
+    timed "$s|cat" "$core" "$main" "$subject" "$keys" "$run_cat"
+    for peer in "${peers[@]}"; do
+      case $peer in
+        rg) timed "$s|rg" "$cores" "$main" "$subject" "$keys" "$run_rg"
+            timed "$s|rg floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$out/rg.out")" ;;
+        rg1) timed "$s|rg1" "$core" "$main" "$subject" "$keys" "$run_rg1" ;;
+        grep) timed "$s|grep" "$core" "$main" "$subject" "$keys" "$run_grep"
+              timed "$s|grep floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$out/grep.out")" ;;
+      esac
+    done
+  done
+  printf '%s\t%s\t%s\n' "$s" "$subject" "$(stat -c %s "$out/kestrel.out")" >>"$work/subjects"
+  rm -f "$out"/*.out
+done
+if [ -f "$work/failed" ]; then
+  echo "these runs failed: $(sort -u "$work/failed" | tr '\n' ' ')" >&2
+fi
+
+printf 'list files: %s in six files; core %s (rg with five threads on %s); median of %s interleaved rounds\n' \
+  "$size" "$core" "$cores" "$rounds"
+echo "Ratios to each one's own floor: reading the list files plus writing that search's output bytes."
+awk -F '\t' -v peers="${peers[*]}" -v rare="$rare" -v before="$before" '
+  FILENAME ~ /subjects$/ { name[$1] = $2; bytes[$1] = $3; order[++n] = $1; next }
+  { k = ++count[$1]; t[$1, k] = $2 + 0 }
+  function median(key,   m, i, j, v, x) {
+    m = count[key]; if (m == 0) return -1
+    for (i = 1; i <= m; i++) v[i] = t[key, i]
+    for (i = 2; i <= m; i++) { x = v[i]; for (j = i - 1; j >= 1 && v[j] > x; j--) v[j + 1] = v[j]; v[j + 1] = x }
+    return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2 }
+  function ratio(a, b) { return (a < 0 || b <= 0) ? "-" : sprintf("%.2fx", a / b) }
+  END {
+    fixed = median("fixed"); fixed_before = median("fixed before")
+    np = split(peers, peer, " ")
+    label["rg"] = "rg -j5"; label["rg1"] = "rg -j1"; label["grep"] = "grep -F -i"
+    floor_of["rg"] = "rg floor"; floor_of["rg1"] = "rg floor"; floor_of["grep"] = "grep floor"
+    printf "%-12s %9s %9s %9s", "subject", "output MB", "floor s", "kestrel"
+    if (before != "") printf " %9s", "before"
+    for (p = 1; p <= np; p++) printf " %10s", label[peer[p]]
+    printf "\n"
+    for (i = 1; i <= n; i++) {
+      s = order[i]
+      f = median(s "|kestrel floor")
+      printf "%-12s %9.1f %9.3f %9s", name[s], bytes[s] / 1e6, f, ratio(median(s "|kestrel") - fixed, f)
+      if (before != "") printf " %9s", ratio(median(s "|before") - fixed_before, f)
+      for (p = 1; p <= np; p++) printf " %10s", ratio(median(s "|" peer[p]), median(s "|" floor_of[peer[p]]))
+      printf "\n" }
+    s = order[n]; c = median(s "|cat")
+    printf "%-12s %9s %9.3f %9s", name[s] " / cat", "", c, ratio(median(s "|kestrel") - fixed, c)
+    if (before != "") printf " %9s", ratio(median(s "|before") - fixed_before, c)
+    for (p = 1; p <= np; p++) printf " %10s", ratio(median(s "|" peer[p]), c)
+    printf "\n"
+    printf "kestrel fixed cost (six empty lists): %.3f s, taken off\n", fixed }' "$work/subjects" "$work/times"
