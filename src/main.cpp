@@ -1,7 +1,9 @@
 #include <cerrno>
 #include <fcntl.h>
 
+#include "door/door.h"
 #include "terminal/terminal.h"
+#include "flow/closing.h"
 #include "flow/command_line.h"
 #include "flow/entry.h"
 
@@ -17,15 +19,27 @@ void fill_closed_standard_descriptors() {
         if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
 }
 
+// A bulletin board's caller on the connection the drop file names, in place
+// of the terminal; the same program runs there. A refused drop file is
+// status 2, before anything is touched.
+int run_door(const CommandLine& options) {
+    DoorSettings settings;
+    settings.drop_file = options.door_file;
+    settings.idle_minutes = options.idle_minutes;
+    settings.time_up = show_closing_screen;
+    if (!open_door(settings)) return 2;
+    int rc = run_kestrel();
+    close_door();
+    return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     fill_closed_standard_descriptors();
     CommandLine line;
     if (auto status = answer_command_line(argc, argv, line)) return *status;
-    // The door mode starts here when line.door_file names a drop file: its
-    // back end in place of the terminal, line.idle_minutes its idle limit.
-    // Until it is built the local program runs.
+    if (!line.door_file.empty()) return run_door(line);
     open_terminal();
     int rc = run_kestrel();
     close_terminal();

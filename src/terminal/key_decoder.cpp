@@ -263,6 +263,15 @@ Decoded decode_csi(const std::uint8_t* p, std::size_t n, bool timed_out, const K
         return named_key(used, key, ps.count >= 2 ? modifier_bits(ps.value[1]) : 0);
     }
     if (rxvt_arrow(final, &key)) return named_key(used, key, mod_shift);
+    if (how.bbs && ps.count == 0) {
+        switch (final) {
+            case 'K': return named_key(used, Named::end, 0);
+            case '@': return named_key(used, ins, 0);
+            case 'V': return named_key(used, pgup, 0);
+            case 'U': return named_key(used, pgdn, 0);
+            default: break;
+        }
+    }
     switch (final) {
         case '~':
             if (ps.value[0] == 27 && ps.count >= 3)  // modifyOtherKeys

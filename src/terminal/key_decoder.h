@@ -15,6 +15,10 @@ struct KeyDecoding {
     bool utf8 = true;          // characters beyond ASCII arrive as UTF-8
     bool rxvt = false;         // rxvt numbering: F13 to F20 are Shift+F3 to F10
     bool parmrk = false;       // 0377 0 0 is a BREAK and 0377 0377 a 0377
+    // Bulletin-board terminals' keys beside the others: CSI K is End, CSI @
+    // Insert, CSI V and CSI U Page Up and Page Down. (DEL stays Backspace,
+    // as most clients send it; their Delete is CSI 3 ~.)
+    bool bbs = false;
     // Without UTF-8, in an 8-bit codeset: the PC code of each byte 128 to 255
     // typed (0: the PC has no such character). nullptr: the byte is the code.
     const std::uint8_t* typed_codes = nullptr;

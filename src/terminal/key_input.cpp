@@ -85,6 +85,19 @@ void put_back_key_bytes(const Bytes& bytes, long now_ms) {
     last_arrival = now_ms;
 }
 
+void set_fed_key_source() {
+    source_fd = -1;
+    decoding = true;
+    ended = false;
+    pending.clear();
+}
+
+void feed_key_bytes(const Bytes& bytes, long now_ms) {
+    if (bytes.empty()) return;
+    pending += bytes;
+    last_arrival = now_ms;
+}
+
 int key_source_fd() { return ended ? -1 : source_fd; }
 bool key_source_ended() { return ended && pending.empty(); }
 

@@ -25,6 +25,11 @@ int key_source_fd();
 void put_back_key_bytes(const Bytes& bytes, long now_ms);
 bool key_source_ended();
 
+// A source that is not a descriptor: another back end reads its connection
+// and hands the bytes in here, to be decoded as the terminal's are.
+void set_fed_key_source();
+void feed_key_bytes(const Bytes& bytes, long now_ms);
+
 // Reads what has arrived without waiting (with read_input) and types the keys
 // it completes, then a Ctrl+Break for each SIGINT. Returns the keys typed.
 int take_arrived_keys(long now_ms, bool read_input = true);

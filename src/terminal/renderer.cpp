@@ -35,6 +35,28 @@ void append_rgb(Bytes& out, const char* lead, int colour) {
     append_number(out, static_cast<int>(rgb & 0xFF));
 }
 
+// The bulletin-board subset: a bright foreground is bold, and bold or blink
+// can only go with an SGR 0, after which both colours are set again.
+void set_bbs_attr(Renderer& r, Bytes& out, int fg, int bg, int blink) {
+    bool known = r.shown.fg >= 0 && r.shown.bg >= 0 && r.shown.blink >= 0;
+    bool bright = fg >= 8, was_bright = r.shown.fg >= 8;
+    bool reset = !known || (was_bright && !bright) || (r.shown.blink == 1 && !blink);
+    out += "\x1b[";
+    bool first = true;
+    auto param = [&](int n) {
+        if (!first) out += ';';
+        first = false;
+        append_number(out, n);
+    };
+    if (reset) param(0);
+    if (bright && (reset || !was_bright)) param(1);
+    if (blink && (reset || r.shown.blink != 1)) param(5);
+    if (reset || (fg & 7) != (r.shown.fg & 7)) param(30 + ansi_of_pc[fg & 7]);
+    if (reset || bg != r.shown.bg) param(40 + ansi_of_pc[bg]);
+    out += 'm';
+    r.shown.fg = fg, r.shown.bg = bg, r.shown.blink = blink;
+}
+
 // Backgrounds whose VGA colour is more than half as bright as white (green,
 // cyan, brown, white): on a monochrome screen they stand out as reverse video.
 bool light_background(int bg) { return bg == 2 || bg == 3 || bg == 6 || bg == 7; }
@@ -76,6 +98,7 @@ void set_attr(Renderer& r, Bytes& out, std::uint8_t attr) {
     int fg = attr & 0x0F, bg = (attr >> 4) & 0x07, blink = attr >> 7;
     if (r.look.colours == ColourDepth::none) return set_mono_attr(r, out, fg, bg, blink);
     if (fg == r.shown.fg && bg == r.shown.bg && blink == r.shown.blink) return;
+    if (r.look.bbs_ansi) return set_bbs_attr(r, out, fg, bg, blink);
     out += "\x1b[";
     bool first = true;
     auto sep = [&] {
@@ -194,6 +217,11 @@ void erase_outside(Renderer& r, Bytes& out) {
 
 void set_cursor_shape(Renderer& r, Bytes& out, int shape) {
     if (shape == r.shown.cursor) return;
+    if (r.look.bbs_ansi) {
+        // No shapes and no hiding there: the cursor just stands where it is left.
+        r.shown.cursor = shape;
+        return;
+    }
     if (shape == static_cast<int>(CursorShape::hidden)) {
         out += "\x1b[?25l";
     } else {
@@ -285,6 +313,10 @@ void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
             const Cell& want = s.cells[model_row - 1][r.shown.left + c - 1];
             Cell& have = r.shown.cells[model_row - 1][r.shown.left + c - 1];
             if (r.shown.valid && want == have && !(toggled && blinking_glyph(want))) continue;
+            if (r.look.bbs_ansi && row == r.look.rows && c == r.look.cols) {
+                have = want;
+                continue;
+            }
             if (!hid_cursor && r.shown.cursor != static_cast<int>(CursorShape::hidden)) {
                 set_cursor_shape(r, out, static_cast<int>(CursorShape::hidden));
                 hid_cursor = true;
@@ -322,6 +354,7 @@ void append_end_sequence(const Renderer& r, const ScreenState& s, Bytes& out) {
     out += ';';
     append_number(out, col);
     out += "H\x1b[0m";
+    if (r.look.bbs_ansi) return;
     out += r.look.linux_console ? "\x1b[?0c" : "\x1b[0 q";
     out += "\x1b[?25h";
     out += r.look.keypad_off;

@@ -11,4 +11,5 @@ void fuzz_scan(const std::uint8_t* data, std::size_t size);
 void fuzz_screen(const std::uint8_t* data, std::size_t size);
 void fuzz_line_entry(const std::uint8_t* data, std::size_t size);
 void fuzz_renderer(const std::uint8_t* data, std::size_t size);
+void fuzz_telnet(const std::uint8_t* data, std::size_t size);
 void fuzz_probe_reply(const std::uint8_t* data, std::size_t size);

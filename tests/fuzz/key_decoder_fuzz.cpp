@@ -18,6 +18,7 @@ void fuzz_key_decoder(const std::uint8_t* data, std::size_t size) {
     how.utf8 = flags & 1;
     how.rxvt = flags & 2;
     how.parmrk = flags & 4;
+    how.bbs = flags & 8;
     std::size_t a = in.byte(), b = in.byte();
     const std::string bytes = in.rest();
     a %= bytes.size() + 1;

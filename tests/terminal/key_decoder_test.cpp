@@ -133,6 +133,16 @@ TEST(KeyDecoder, TerminalSettingsChangeTheMapping) {
     rxvt.rxvt = true;
     EXPECT_EQ(decode_all(E + "[25~" + E + "[34~", rxvt), "s86 s93");  // Shift+F3, Shift+F10
 
+    // Bulletin-board terminals' End, Insert, Page Up and Page Down, and the
+    // same bytes elsewhere: no key (CSI K and CSI @ are no xterm key).
+    KeyDecoding bbs;
+    bbs.bbs = true;
+    bbs.utf8 = false;
+    const std::string bbs_keys = E + "[K" + E + "[@" + E + "[V" + E + "[U" + E + "[H" + E + "[3~" + "\x7f";
+    EXPECT_EQ(decode_all(bbs_keys, bbs), "s79 s82 s73 s81 s71 s83 c8");
+    EXPECT_EQ(decode_all(E + "[K" + E + "[@" + E + "[2K", {}), "");
+    EXPECT_EQ(decode_all(E + "[2K" + E + "[1;5K", bbs), "") << "only the bare forms";
+
     KeyDecoding raw;
     raw.utf8 = false;
     EXPECT_EQ(decode_all("\x82\xb0\xff", raw), "c130 c176 c255");

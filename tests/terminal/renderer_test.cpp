@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -567,3 +568,64 @@ TEST(RendererBytes, ResizeErasesOutsideTheScreenOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every escape sequence in the bytes is one a bulletin-board terminal knows:
+// CSI with decimal parameters only, ending in m (with 0, 1, 5, 30-37, 40-47),
+// H or C. Returns what is not.
+std::string outside_bbs_ansi(const Bytes& bytes) {
+    std::string wrong;
+    for (std::size_t at = bytes.find('\x1b'); at != Bytes::npos; at = bytes.find('\x1b', at + 1)) {
+        if (at + 1 >= bytes.size() || bytes[at + 1] != '[') return "an escape that is not CSI";
+        std::size_t end = at + 2;
+        while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) ++end;
+        if (end >= bytes.size()) return "a cut CSI";
+        std::string params = bytes.substr(at + 2, end - at - 2), final(1, bytes[end]);
+        if (final != "m" && final != "H" && final != "C") wrong += "CSI " + params + final + "\n";
+        if (final == "m") {
+            std::stringstream ss(params);
+            for (std::string p; std::getline(ss, p, ';');) {
+                int n = std::stoi(p);
+                if (!(n == 0 || n == 1 || n == 5 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47)))
+                    wrong += "SGR " + p + "\n";
+            }
+        }
+    }
+    return wrong;
+}
+
+}  // namespace
+
+// The door's look: the same diffs in the subset that bulletin-board
+// terminals take, a bright foreground as bold, and the last cell (which
+// would scroll a terminal that wraps at once) left alone.
+TEST(RendererBytes, BulletinBoardAnsiSubset) {
+    RoundTrip t;
+    renderer.look.bbs_ansi = true;  // glyphs as UTF-8 here, for the emulator
+    bordered_screen();
+    t.frame();
+    for (int fg : {15, 7, 20, 14, 4, 28}) {
+        set_colour(fg, fg % 7);
+        move_cursor(5 + fg % 9, 3);
+        put_text("colour " + std::to_string(fg));
+    }
+    t.frame();
+    show_cursor(CursorShape::hidden);
+    t.frame();
+    show_cursor(CursorShape::underline);
+    Bytes end;
+    render_end(renderer, screen, end);
+    t.sent += end;
+    EXPECT_EQ(outside_bbs_ansi(t.sent), "");
+    for (int r = 1; r <= 25; ++r)
+        for (int c = 1; c <= 80; ++c) {
+            if (r == 25 && c == 80) continue;
+            const Cell& want = screen.cells[r - 1][c - 1];
+            int fg = (t.vt.pc_fg(r, c) & 7) + (t.vt.bold(r, c) ? 8 : 0);
+            ASSERT_EQ(fg, want.attr & 15) << r << "," << c;
+            ASSERT_EQ(t.vt.pc_bg(r, c), (want.attr >> 4) & 7) << r << "," << c;
+        }
+    EXPECT_EQ(t.vt.pc_code(25, 80), 32) << "the last cell is never written";
+    EXPECT_EQ(t.vt.lines_scrolled_off(), 0);
+}

@@ -1,0 +1,308 @@
+#include "door/door.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/console_hooks.h"
+#include "console/failure.h"
+#include "console/program_end.h"
+#include "console/screen.h"
+#include "console/sound/tone_player.h"
+#include "console/type_ahead.h"
+#include "door/door_clock.h"
+#include "door/door_glyphs.h"
+#include "door/door_line.h"
+#include "door/drop_file.h"
+#include "terminal/glyph_bytes.h"
+#include "terminal/key_input.h"
+#include "terminal/plain_rows.h"
+#include "terminal/renderer.h"
+
+namespace {
+
+constexpr long frame_interval_ms = 15;
+// Frames wait while this much is still on its way to a slow caller; the next
+// frame's diff brings the screen up to date in one go.
+constexpr std::size_t frame_backlog = 16 * 1024;
+// Keys typed ahead while the program is busy: beyond these, what the caller
+// sends is read and dropped, as a full keyboard buffer drops keys, so that a
+// flood fills no memory and a hang-up behind it is still seen at once.
+constexpr int type_ahead_bound = 1024;
+// Bytes read in one go, so that a flood does not starve the screen; more
+// where they are only dropped, so that a flood drains and a hang-up behind
+// it comes soon.
+constexpr std::size_t read_limit = 16 * 4096;
+constexpr std::size_t drop_limit = 1 << 20;
+
+bool opened = false;
+bool ansi = true;
+void (*time_up)() = nullptr;
+bool time_up_shown = false;
+long time_limit_at = 0;  // when the caller's minutes run out
+long idle_ms = 0;
+Renderer renderer;
+PlainRows plain_rows;  // what an ASCII caller was given of each row
+long last_frame_ms = -frame_interval_ms;
+bool frame_pending = false;
+int pending_bells = 0;
+int keys_since_wait = 0;
+
+void send_frame() {
+    if (!ansi || caller_gone()) return;
+    if (bytes_waiting_for_caller() > frame_backlog) {
+        frame_pending = true;
+        return;
+    }
+    Bytes out;
+    render_frame(renderer, screen, out);
+    for (; pending_bells > 0; --pending_bells) out += '\a';
+    if (!out.empty()) send_to_caller(out);
+    last_frame_ms = monotonic_ms();
+    frame_pending = false;
+}
+
+// Brings in what the caller typed, as long as the type-ahead has room. The
+// bytes pass through one buffer kept from read to read, so that a flood
+// costs no memory beyond it.
+Bytes arrived;
+
+int take_caller_keys(long now) {
+    Bytes& data = arrived;
+    data.clear();
+    bool room = keys_since_wait < type_ahead_bound;
+    read_from_caller(data, room ? read_limit : drop_limit);
+    if (room) feed_key_bytes(data, now);
+    int typed = take_arrived_keys(now, false);
+    for (int breaks = caller_breaks(); breaks > 0; --breaks, ++typed) type_key(ctrl_break_key());
+    keys_since_wait += typed;
+    return typed;
+}
+
+// The caller's minutes are up: the program's normal end, once. Where it
+// comes again (while the program is already ending) no key comes any more.
+bool time_is_up(long now) {
+    if (now < time_limit_at) return false;
+    if (!time_up_shown && time_up) {
+        time_up_shown = true;
+        time_up();
+    }
+    time_up_shown = true;
+    return true;
+}
+
+void frame_if_due() {
+    long now = monotonic_ms();
+    if (now - last_frame_ms < frame_interval_ms) return;
+    send_frame();
+    take_caller_keys(now);
+}
+
+void on_changed() {
+    frame_pending = true;
+    frame_if_due();
+}
+
+// A long search goes on drawing, and goes on listening: a hang-up ends it,
+// and the caller's minutes run out in it as anywhere.
+long last_read_ms = 0;
+
+void on_busy() {
+    long now = monotonic_ms();
+    time_is_up(now);
+    if (frame_pending) {
+        frame_if_due();
+    } else if (now - last_read_ms >= frame_interval_ms) {
+        take_caller_keys(now);
+        last_read_ms = now;
+    }
+}
+
+// An ASCII caller's rows go out as they stand whenever the program waits.
+void rows_to_caller() {
+    Bytes out;
+    write_plain_rows(plain_rows, renderer.look, screen, out);
+    send_to_caller(out);
+}
+
+void rows_leaving_caller(bool whole_screen) {
+    Bytes out;
+    plain_rows_leaving(plain_rows, renderer.look, screen, whole_screen, out);
+    send_to_caller(out);
+}
+
+// Before a wait: the screen as the caller's emulation takes it.
+void on_present() {
+    if (ansi) send_frame();
+    else rows_to_caller();
+}
+
+void on_bell() {
+    if (!ansi) return send_to_caller("\a");
+    if (pending_bells < 8) ++pending_bells;
+}
+
+void on_collect_keys() { take_caller_keys(monotonic_ms()); }
+
+bool on_wait_for_keys() {
+    long now = monotonic_ms();
+    if (take_caller_keys(now) > 0) return true;
+    keys_since_wait = 0;
+    on_present();
+    long idle_at = now + idle_ms;
+    for (;;) {
+        now = monotonic_ms();
+        if (time_is_up(now)) return false;
+        if (now >= idle_at) {
+            // Left alone too long: the same end as the time limit, and from
+            // now on the time is up.
+            time_limit_at = now;
+            time_is_up(now);
+            return false;
+        }
+        if (frame_pending) send_frame();
+        if (take_caller_keys(now) > 0) return true;
+        long deadline = std::min(time_limit_at, idle_at);
+        int timeout = key_timeout_ms(now);
+        if (timeout < 0 || deadline - now < timeout) timeout = static_cast<int>(deadline - now);
+        if (frame_pending && (timeout < 0 || timeout > frame_interval_ms)) timeout = frame_interval_ms;
+        wait_on_caller(true, timeout, now);
+    }
+}
+
+void on_pause_ms(int ms) {
+    on_present();
+    long until = monotonic_ms() + ms;
+    for (long now = monotonic_ms(); now < until; now = monotonic_ms()) {
+        if (frame_pending) send_frame();
+        wait_on_caller(false, static_cast<int>(until - now), now);
+    }
+}
+
+
+// The drop file's bytes, at most a little beyond the longest it may be.
+bool read_whole(const std::string& path, std::string* text) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return false;
+    }
+    char buf[4096];
+    for (ssize_t n; text->size() <= 65 * 1024 && (n = read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            close(fd);
+            errno = err;
+            return false;
+        }
+        text->append(buf, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    return true;
+}
+
+bool refuse(const std::string& path, int line, const char* problem) {
+    std::fprintf(stderr, "kestrel: %s: line %d (%s): %s\n", path.c_str(), line, drop_file_field(line), problem);
+    return false;
+}
+
+}  // namespace
+
+bool open_door(const DoorSettings& settings) {
+    if (opened) return true;
+    std::string text;
+    if (!read_whole(settings.drop_file, &text)) {
+        std::fprintf(stderr, "kestrel: %s: the drop file cannot be read: %s\n", settings.drop_file.c_str(),
+                     errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        return false;
+    }
+    DropFileCheck check = check_drop_file(text);
+    if (check.line) return refuse(settings.drop_file, check.line, check.problem);
+    const DropFile& drop = check.file;
+    if (drop.comm_type == CommType::serial)
+        return refuse(settings.drop_file, 1,
+                      "1 is a serial line, which this door does not drive; it takes a telnet socket (2) "
+                      "or standard input and output bridged by the board (0)");
+    // Only a connected stream socket is the caller's telnet connection; any
+    // other handle (a board's -1 for a door on standard input and output, a
+    // file, a listening socket) leaves the board to speak telnet itself.
+    bool telnet = drop.comm_type == CommType::telnet && connected_stream_socket(drop.handle);
+    int in = telnet ? drop.handle : 0, out = telnet ? drop.handle : 1;
+
+    opened = true;
+    ansi = drop.emulation != 0;
+    time_up = settings.time_up;
+    time_up_shown = false;
+    long now = monotonic_ms();
+    // A week is more than any board gives; beyond it the sum could overflow
+    // a 32-bit clock.
+    constexpr long long most_ms = 7LL * 24 * 60 * 60 * 1000;
+    time_limit_at = now + static_cast<long>(std::min(most_ms, 1LL * drop.minutes_left * door_minute_ms()));
+    idle_ms = settings.idle_minutes * door_minute_ms();
+    keys_since_wait = 0;
+    pending_bells = 0;
+    frame_pending = false;
+    last_frame_ms = now - frame_interval_ms;
+
+    // The caller hears nothing from here, and nothing sounds at the board.
+    use_silent_tone_output();
+    input_redirected = false;
+    output_redirected = false;
+    console_hooks = ConsoleHooks{};
+    renderer = Renderer{};
+    renderer.look.utf8 = false;
+    renderer.look.rows = screen_rows;
+    renderer.look.cols = screen_cols;
+    if (ansi) {
+        renderer.look.bbs_ansi = true;
+        renderer.look.glyph_bytes = door_glyph_bytes;
+        forget_shown(renderer);
+        console_hooks.changed = on_changed;
+        console_hooks.busy = on_busy;
+        console_hooks.present = on_present;
+    } else {
+        // A caller without ANSI sees the screen as the rows a reader would,
+        // in ASCII look-alikes, as a terminal that takes no escape sequences
+        // does; the client echoes nothing (the door said it would).
+        renderer.look.glyph_bytes = ascii_glyph_bytes;
+        plain_rows = PlainRows{};
+        console_hooks.present = on_present;
+        console_hooks.rows_leaving = rows_leaving_caller;
+        console_hooks.busy = on_busy;
+    }
+    console_hooks.bell = on_bell;
+    console_hooks.wait_for_keys = on_wait_for_keys;
+    console_hooks.collect_keys = on_collect_keys;
+    console_hooks.pause_ms = on_pause_ms;
+    key_decoding = KeyDecoding{};
+    key_decoding.utf8 = false;
+    key_decoding.bbs = true;
+    set_fed_key_source();
+
+    open_door_line(in, out, telnet);
+    // Whatever the board left on the caller's screen goes first.
+    if (ansi) send_to_caller("\x1b[0m\x1b[2J\x1b[H");
+    return true;
+}
+
+void close_door() {
+    if (!opened) return;
+    opened = false;
+    if (!caller_gone()) {
+        Bytes out;
+        if (ansi) render_end(renderer, screen, out);
+        else end_plain_rows(plain_rows, renderer.look, screen, out);
+        for (; pending_bells > 0; --pending_bells) out += '\a';
+        send_to_caller(out);
+    }
+    close_door_line();
+    console_hooks = ConsoleHooks{};
+}

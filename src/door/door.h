@@ -1,0 +1,24 @@
+#pragma once
+// The door: KESTREL for a bulletin board's caller. The board writes a drop
+// file and hands the caller's connection down; the door checks the file,
+// takes the connection as the console's back end (in place of the terminal),
+// draws the same screens there and takes the caller's keys, and ends when
+// the caller's minutes run out, the caller leaves the keys alone too long,
+// or hangs up.
+#include <string>
+
+struct DoorSettings {
+    std::string drop_file;
+    int idle_minutes = 5;
+    // What the program's normal end shows (the closing screen) and how it
+    // ends: called when the caller's time is up. It does not return.
+    void (*time_up)() = nullptr;
+};
+
+// Reads and checks the drop file and takes over the connection it names.
+// False when the file is refused: the reason is on standard error, naming the
+// file, the line and the field, and nothing else has been touched.
+bool open_door(const DoorSettings& settings);
+
+// Sends the last frame and gives the connection back to the board, open.
+void close_door();

@@ -1,0 +1,210 @@
+#include "door/door_line.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/program_end.h"
+#include "door/door_clock.h"
+#include "door/telnet.h"
+#include "terminal/key_input.h"
+
+namespace {
+
+// What may wait for a slow caller. Frames are held back long before this
+// fills (the renderer's diffs catch up later); plain text beyond it waits
+// for the line to take some, for no longer than the stall limit.
+constexpr std::size_t out_limit = 1 << 20;
+
+int in_fd = -1, out_fd = -1;
+bool telnet_on = false;
+bool gone = false;
+int in_flags = -1, out_flags = -1;
+bool raw_in = false;
+termios in_termios{};
+TelnetState telnet_state;
+Bytes out;                 // waiting for the caller, escaped
+long stalled_since = -1;   // out has waited since then without a byte taken
+
+constexpr int caught[] = {SIGHUP, SIGTERM, SIGPIPE};
+struct sigaction previous[3];
+volatile sig_atomic_t hung_up = 0;
+int wake_read = -1, wake_write = -1;
+
+void on_hang_up(int sig) {
+    if (sig != SIGPIPE) hung_up = 1;
+    int saved = errno;
+    char b = 1;
+    if (wake_write >= 0) {
+        ssize_t ignored = write(wake_write, &b, 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+[[noreturn]] void lose_caller() {
+    gone = true;
+    out.clear();
+    throw ProgramEnd{EndKind::output_closed};
+}
+
+void set_nonblocking(int fd, int* saved) {
+    *saved = fcntl(fd, F_GETFL);
+    if (*saved >= 0) fcntl(fd, F_SETFL, *saved | O_NONBLOCK);
+}
+
+// Sends what the line takes now; an error that is not "later" is the caller gone.
+void push(long now_ms) {
+    while (!out.empty()) {
+        ssize_t n = write(out_fd, out.data(), out.size());
+        if (n > 0) {
+            out.erase(0, static_cast<std::size_t>(n));
+            stalled_since = out.empty() ? -1 : now_ms;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        lose_caller();
+    }
+    if (!out.empty() && stalled_since < 0) stalled_since = now_ms;
+    if (!out.empty() && now_ms - stalled_since >= door_stall_ms()) lose_caller();
+}
+
+void drain_wake() {
+    char buf[64];
+    while (read(wake_read, buf, sizeof buf) > 0) {
+    }
+}
+
+}  // namespace
+
+bool connected_stream_socket(int fd) {
+    if (fd < 0) return false;
+    int type = 0;
+    socklen_t len = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) return false;
+    sockaddr_storage peer{};
+    socklen_t peer_len = sizeof peer;
+    return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) == 0;
+}
+
+void open_door_line(int in, int out_descriptor, bool telnet) {
+    in_fd = in;
+    out_fd = out_descriptor;
+    telnet_on = telnet;
+    gone = false;
+    hung_up = 0;
+    out.clear();
+    stalled_since = -1;
+    telnet_state = TelnetState{};
+    int fds[2];
+    if (wake_read < 0 && pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) wake_read = fds[0], wake_write = fds[1];
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction act {};
+        act.sa_handler = on_hang_up;
+        sigemptyset(&act.sa_mask);
+        sigaction(caught[i], &act, &previous[i]);
+    }
+    // A terminal the board bridged the caller to: keys as they come, no
+    // echo, no line discipline, as the local terminal has it.
+    raw_in = tcgetattr(in_fd, &in_termios) == 0;
+    if (raw_in) {
+        termios raw = in_termios;
+        cfmakeraw(&raw);
+        tcsetattr(in_fd, TCSANOW, &raw);
+    }
+    set_nonblocking(in_fd, &in_flags);
+    if (out_fd != in_fd) set_nonblocking(out_fd, &out_flags);
+    if (telnet_on) {
+        Bytes greeting;
+        telnet_start(telnet_state, greeting);
+        out += greeting;
+        push(monotonic_ms());
+    }
+}
+
+void close_door_line() {
+    if (in_fd < 0) return;
+    try {
+        while (!gone && !out.empty()) wait_on_caller(false, -1, monotonic_ms());
+    } catch (const ProgramEnd&) {
+    }
+    if (raw_in) tcsetattr(in_fd, TCSADRAIN, &in_termios);
+    if (in_flags >= 0) fcntl(in_fd, F_SETFL, in_flags);
+    if (out_fd != in_fd && out_flags >= 0) fcntl(out_fd, F_SETFL, out_flags);
+    for (int i = 0; i < 3; ++i) sigaction(caught[i], &previous[i], nullptr);
+    in_fd = out_fd = -1;
+    in_flags = out_flags = -1;
+    raw_in = false;
+    out.clear();
+}
+
+bool caller_gone() { return gone; }
+
+void send_to_caller(const Bytes& bytes) {
+    if (gone || in_fd < 0) return;
+    // Nothing is dropped: a caller this far behind is waited for, and one
+    // who takes nothing for half a minute has gone.
+    while (!out.empty() && out.size() + bytes.size() * 2 > out_limit) wait_on_caller(false, -1, monotonic_ms());
+    if (telnet_on) telnet_escape(bytes, out);
+    else out += bytes;
+    push(monotonic_ms());
+}
+
+std::size_t bytes_waiting_for_caller() { return out.size(); }
+
+void read_from_caller(Bytes& data, std::size_t limit) {
+    if (gone || in_fd < 0) return;
+    if (hung_up) lose_caller();
+    std::uint8_t buf[4096];
+    std::size_t taken = 0;
+    while (taken < limit) {
+        std::size_t want = std::min(sizeof buf, limit - taken);
+        ssize_t n = read(in_fd, buf, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n <= 0) lose_caller();  // the end of the input, a reset connection
+        taken += static_cast<std::size_t>(n);
+        if (!telnet_on) {
+            data.append(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+            continue;
+        }
+        Bytes replies;
+        telnet_receive(telnet_state, buf, static_cast<std::size_t>(n), data, replies);
+        // Answers are few (a handful per option), so they never crowd the line.
+        out += replies;
+    }
+    push(monotonic_ms());
+}
+
+int caller_breaks() {
+    int n = telnet_state.breaks;
+    telnet_state.breaks = 0;
+    return n;
+}
+
+void wait_on_caller(bool want_input, int timeout_ms, long now_ms) {
+    if (gone || in_fd < 0) return;
+    if (hung_up) lose_caller();
+    if (!out.empty()) {
+        long left = stalled_since + door_stall_ms() - now_ms;
+        if (left < 0) left = 0;
+        if (timeout_ms < 0 || left < timeout_ms) timeout_ms = static_cast<int>(left);
+    }
+    pollfd fds[3] = {{wake_read, POLLIN, 0}, {want_input ? in_fd : -1, POLLIN, 0}, {-1, POLLOUT, 0}};
+    if (!out.empty()) {
+        if (out_fd == in_fd && want_input) fds[1].events |= POLLOUT;
+        else fds[2].fd = out_fd;
+    }
+    poll(fds, 3, timeout_ms);
+    drain_wake();
+    if (hung_up) lose_caller();
+    // A hang-up with nothing to read shows as POLLHUP or POLLERR alone.
+    for (int i = 1; i < 3; ++i)
+        if (fds[i].fd >= 0 && (fds[i].revents & (POLLERR | POLLNVAL))) lose_caller();
+    push(monotonic_ms());
+}

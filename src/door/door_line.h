@@ -1,0 +1,41 @@
+#pragma once
+// The caller's line: the connection the board handed down (a connected
+// socket, or standard input and output bridged by the board), read and
+// written without blocking. Output waits in a bounded buffer; a caller who
+// hangs up, resets the connection, or takes nothing for half a minute ends
+// the program quietly (ProgramEnd output_closed, status 0), and from then on
+// nothing more is sent or read.
+#include <cstddef>
+
+#include "console/bytes.h"
+
+// Whether fd is a connected stream socket: only then is it a caller's
+// telnet connection.
+bool connected_stream_socket(int fd);
+
+// Takes over the line: nonblocking, raw where it is a terminal, SIGPIPE and
+// the hang-up signals caught. telnet: the telnet layer talks on it.
+void open_door_line(int in_fd, int out_fd, bool telnet);
+
+// Whatever is still buffered goes out (for at most half a minute), then the
+// descriptors are given back as they were found, still open for the board.
+void close_door_line();
+
+bool caller_gone();
+
+// Queues bytes for the caller (escaped for telnet) and sends what the line
+// takes now. Once the caller has gone they are dropped.
+void send_to_caller(const Bytes& bytes);
+std::size_t bytes_waiting_for_caller();
+
+// Reads what has arrived, at most `limit` bytes, without waiting; the keys'
+// bytes go to `data`, telnet's answers are queued. Throws on a hang-up.
+void read_from_caller(Bytes& data, std::size_t limit);
+
+// Telnet's Interrupt Process and Break seen since the last call.
+int caller_breaks();
+
+// Sleeps until the caller sends (want_input), the line takes more of what
+// waits, a hang-up signal comes, or timeout_ms (-1: none) passes; then sends
+// what it can. Throws on a hang-up or a write that has stood still too long.
+void wait_on_caller(bool want_input, int timeout_ms, long now_ms);

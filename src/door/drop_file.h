@@ -1,0 +1,35 @@
+#pragma once
+// The drop file a bulletin board writes for a door (DOOR32.SYS, revision 1):
+// eleven text lines, each checked. Pure: the caller reads the file.
+#include <string>
+
+enum class CommType { local = 0, serial = 1, telnet = 2 };
+
+struct DropFile {
+    CommType comm_type = CommType::local;
+    int handle = -1;         // the connection's descriptor (telnet)
+    long baud = 0;
+    int user_record = 0;
+    int security_level = 0;
+    int minutes_left = 0;
+    int emulation = 0;       // 0 ASCII, 1 ANSI, 2 and up: ANSI or more
+    int node = 0;
+    // Lines 6 and 7 (the caller's names) are checked for being there and
+    // thrown away: nothing here shows or keeps them.
+};
+
+// What the check found: line 0 when the file is accepted, else the first
+// line (1 to 11) that is missing or malformed, its field and what is wrong.
+struct DropFileCheck {
+    DropFile file;
+    int line = 0;
+    const char* field = "";
+    const char* problem = "";
+};
+
+// Lines end in CR LF or LF; lines after the eleventh are left for later
+// revisions. A file with a NUL or longer than a drop file can be is refused.
+DropFileCheck check_drop_file(const std::string& text);
+
+// The field names, line by line (1 to 11), as refusals give them.
+const char* drop_file_field(int line);

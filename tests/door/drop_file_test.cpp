@@ -1,0 +1,83 @@
+// The drop file's eleven lines: a good one is taken with its numbers, and
+// each line missing or malformed is refused by its own number and field.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/drop_file.h"
+
+namespace {
+
+// An invented board's file for an invented caller.
+const std::vector<std::string> good = {
+    "2", "7", "57600", "Quayside Relay 2.1", "41", "Morwenna Invented", "morwenna", "50", "38", "1", "3",
+};
+
+std::string joined(const std::vector<std::string>& lines, const char* end = "\r\n") {
+    std::string t;
+    for (const std::string& l : lines) t += l + end;
+    return t;
+}
+
+TEST(DropFile, AcceptsTheElevenLinesWithCrLfOrLf) {
+    for (const char* end : {"\r\n", "\n"}) {
+        DropFileCheck c = check_drop_file(joined(good, end));
+        ASSERT_EQ(c.line, 0) << c.field << ": " << c.problem;
+        EXPECT_EQ(c.file.comm_type, CommType::telnet);
+        EXPECT_EQ(c.file.handle, 7);
+        EXPECT_EQ(c.file.baud, 57600);
+        EXPECT_EQ(c.file.user_record, 41);
+        EXPECT_EQ(c.file.security_level, 50);
+        EXPECT_EQ(c.file.minutes_left, 38);
+        EXPECT_EQ(c.file.emulation, 1);
+        EXPECT_EQ(c.file.node, 3);
+    }
+    // The last line without its line end, lines a later revision adds, empty
+    // names, a handle of -1 and the other emulations are all taken.
+    std::string unended = joined(good, "\n");
+    unended.pop_back();
+    std::vector<std::string> more = good;
+    more.push_back("a twelfth line of a later revision");
+    const std::vector<std::string> nameless = {"2", "-1", "0", "Quayside Relay 2.1", "41", "", "", "50", "38", "4", "3"};
+    for (const std::string& text : {unended, joined(more), joined(nameless)})
+        EXPECT_EQ(check_drop_file(text).line, 0) << text;
+}
+
+struct Malformed {
+    int line;
+    std::string value;
+};
+
+TEST(DropFile, RefusesEachMalformedFieldByItsLine) {
+    const Malformed cases[] = {
+        {1, "3"},       {1, "telnet"}, {1, ""},     {1, " 2"},    {2, "-2"},    {2, "0x7"},
+        {2, "99999999999"}, {3, "fast"}, {3, "-1"},  {4, ""},      {5, "-3"},    {5, "12a"},
+        {8, ""},        {8, "+5"},     {9, "-1"},   {9, "ten"},   {9, "1.5"},   {10, "5"},
+        {10, "-1"},     {10, "ANSI"},  {11, ""},    {11, "node2"}, {6, std::string(300, 'x')},
+        {7, "tab\x01"},
+    };
+    for (const Malformed& m : cases) {
+        std::vector<std::string> lines = good;
+        lines[m.line - 1] = m.value;
+        DropFileCheck c = check_drop_file(joined(lines));
+        EXPECT_EQ(c.line, m.line) << "line " << m.line << " = '" << m.value << "'";
+        EXPECT_STREQ(c.field, drop_file_field(m.line));
+    }
+}
+
+TEST(DropFile, RefusesMissingLinesAndGarbage) {
+    for (std::size_t kept = 0; kept < 11; ++kept) {
+        std::vector<std::string> lines(good.begin(), good.begin() + static_cast<long>(kept));
+        DropFileCheck c = check_drop_file(joined(lines));
+        EXPECT_EQ(c.line, static_cast<int>(kept) + 1) << kept << " lines";
+        EXPECT_STREQ(c.problem, "missing");
+    }
+    EXPECT_EQ(check_drop_file(std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)).line, 1);
+    EXPECT_EQ(check_drop_file(std::string(70 * 1024, '2')).line, 1);
+    EXPECT_EQ(check_drop_file(std::string("2\r\n7\0\r\n", 7)).line, 2);
+    EXPECT_STREQ(drop_file_field(9), "minutes left");
+    EXPECT_STREQ(drop_file_field(10), "emulation");
+}
+
+}  // namespace

@@ -1,0 +1,481 @@
+// The program as a bulletin board's door: started by a test board with the
+// caller's connection inherited (or bridged to its standard input and
+// output), driven by a scripted telnet peer and by a real telnet client in
+// tmux, ended by the caller's time, by the caller's silence and by every way
+// a caller hangs up; and refused, at once, for a drop file it cannot trust.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "e2e_network.h"
+#include "support/door_board.h"
+#include "support/pty_run.h"
+#include "support/tmux_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace e2e;
+
+const std::string iac = "\xff";
+std::string cmd(int verb, int option) { return iac + static_cast<char>(verb) + static_cast<char>(option); }
+constexpr int WILL = 251, WONT = 252, DO = 253, DONT = 254, SB = 250, SE = 240;
+
+// A board, a caller on the loopback and the door between them.
+struct Call {
+    TempDir dir;
+    DoorBoard board{dir.path};
+    DoorCaller caller{board.port()};
+    explicit Call(const DoorStart& how = {}, void (*network)(const TempDir&) = write_kite_network) {
+        network(dir);
+        EXPECT_TRUE(board.accept_caller());
+        board.start(how);
+        if (how.bridged) caller.bridge = &board;
+    }
+    bool ended_quietly() {
+        bool ended = board.wait_for_exit();
+        EXPECT_EQ(board.exit_code(), 0);
+        EXPECT_EQ(board.door_stdout(), "");
+        EXPECT_EQ(board.door_stderr(), "");
+        return ended;
+    }
+};
+
+// Sends the bytes one read at a time, so that every command arrives cut.
+void send_bytewise(DoorCaller& c, const std::string& bytes) {
+    for (char b : bytes) {
+        c.send(std::string(1, b));
+        c.pump_for(2);
+    }
+}
+
+TEST(DoorTelnet, NegotiatesOnceAndStripsCommandsCutAcrossReads) {
+    Call call;
+    DoorCaller& c = call.caller;
+    // Keys typed before the title's prompt do not answer it: wait for it.
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    EXPECT_EQ(c.commands(), cmd(WILL, 1) + cmd(WILL, 3)) << "the offer comes first, and only it";
+    EXPECT_EQ(c.received().rfind(cmd(WILL, 1) + cmd(WILL, 3), 0), 0u);
+    // The answers to the offer, a window size, a terminal type offered and
+    // linemode asked for, each cut into single-byte reads.
+    send_bytewise(c, cmd(DO, 1) + cmd(DO, 3) + cmd(WILL, 31) + iac + char(SB) + std::string("\x1f\x00\x84\x00\x3c", 5) +
+                         iac + char(SE) + cmd(WILL, 24) + cmd(DO, 34) + cmd(DO, 1));
+    const std::string answered = cmd(WILL, 1) + cmd(WILL, 3) + cmd(DO, 31) + cmd(DONT, 24) + cmd(WONT, 34);
+    EXPECT_TRUE(c.wait_until([&] { return c.commands().size() >= answered.size(); }));
+    c.pump_for(200);
+    EXPECT_EQ(c.commands(), answered) << "each request answered once, the agreed ones not at all";
+    EXPECT_TRUE(c.screen().shows(title_prompt)) << "no command was taken as a key\n" << c.screen().text();
+    EXPECT_FALSE(c.screen().shows(subject_prompt));
+
+    // Keys with commands in between; CR NUL and CR LF are each one Enter: a
+    // NUL or LF left behind would have been typed into the subject.
+    c.send("\r" + std::string("\0", 1));
+    ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    send_bytewise(c, "ki" + iac + "\xf1" + "te" + iac + char(SB) + "\x18" + iac + iac + "x" + iac + char(SE) + "\r\n");
+    ASSERT_TRUE(c.wait_for_text(pause_line)) << c.screen().text();
+    EXPECT_TRUE(c.screen().shows(kite_sub(1).report()[1])) << c.screen().text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text("End of Search for: kite")) << c.screen().text();
+    c.send("x");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    c.send("\r" + std::string("\0", 1));
+    ASSERT_TRUE(c.wait_for_text(thanks)) << c.screen().text();
+    EXPECT_TRUE(call.ended_quietly());
+}
+
+TEST(DoorTelnet, BulletinBoardKeysEditTheEntryAndInterruptIsCtrlBreak) {
+    Call call;
+    DoorCaller& c = call.caller;
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    // "ite", then Home, Insert and "k" as a bulletin-board terminal sends
+    // them, End, and an arrow split across reads: the subject is "kite".
+    c.send("ite\x1b[H\x1b[@k\x1b[K\x1b[");
+    c.pump_for(20);
+    c.send("C\x1b[D\r");
+    ASSERT_TRUE(c.wait_for_text(pause_line)) << c.screen().text();
+    // Telnet's Interrupt Process at the pause is Ctrl+Break there.
+    c.send(iac + "\xf4");
+    ASSERT_TRUE(c.wait_for_text(final_prompt)) << c.screen().text();
+    EXPECT_TRUE(c.screen().shows("*Break*")) << c.screen().text();
+    c.pump_for(700);
+    c.send("x");
+    EXPECT_TRUE(call.ended_quietly());
+}
+
+void write_byte_255_network(const TempDir& dir) {
+    for (const std::string& name : all_list_files) dir.write(name, "");
+    dir.write("SUBS.3", list_of({{"ECHO", "FF255", "-----", "Sails \xff and rigging"}}));
+}
+
+TEST(DoorTelnet, Byte255GoesBothWaysAsIacIac) {
+    Call call({}, write_byte_255_network);
+    DoorCaller& c = call.caller;
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    // The subject holds a 255: only a 255 that arrived as one finds the sub.
+    c.send("s " + iac + iac + " a\r");
+    ASSERT_TRUE(c.wait_for_text("End of Search for: s")) << c.screen().text();
+    EXPECT_TRUE(c.screen().shows("Host: FF255")) << c.screen().text();
+    EXPECT_NE(c.data().find("Sails \xff and"), std::string::npos) << "the 255 shown as it stands";
+    EXPECT_NE(c.received().find("Sails \xff\xff and"), std::string::npos) << "and doubled on the line";
+    // No 255 goes out alone: every one is a command's or doubled.
+    c.hang_up();
+    EXPECT_TRUE(call.ended_quietly());
+}
+
+TEST(DoorScreen, AnsiSubsetOnly) {
+    Call call;
+    DoorCaller& c = call.caller;
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt));
+    c.send("kite\r");
+    ASSERT_TRUE(c.wait_for_text(pause_line)) << c.screen().text();
+    // Every sequence is CSI with decimal parameters, ending in m, H, C or
+    // J; every SGR parameter 0, 1, 5, 30-37 or 40-47.
+    const std::string& d = c.data();
+    std::string wrong;
+    for (std::size_t at = d.find('\x1b'); at != std::string::npos; at = d.find('\x1b', at + 1)) {
+        std::size_t end = at + 2;
+        while (end < d.size() && (std::isdigit(static_cast<unsigned char>(d[end])) || d[end] == ';')) ++end;
+        std::string params = d.substr(at + 2, end - at - 2);
+        char final = end < d.size() ? d[end] : 0;
+        if (d[at + 1] != '[' || !std::strchr("mHCJ", final)) wrong += "ESC " + d.substr(at + 1, end - at) + "\n";
+        if (final != 'm') continue;
+        std::stringstream ss(params);
+        for (std::string p; std::getline(ss, p, ';');)
+            if (int n = std::stoi(p); !(n <= 1 || n == 5 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47)))
+                wrong += "SGR " + p + "\n";
+    }
+    EXPECT_EQ(wrong, "");
+    // Code page 437 as it stands: the title's border in its own byte.
+    EXPECT_NE(d.find('\xec'), std::string::npos);
+    c.hang_up();
+    EXPECT_TRUE(call.ended_quietly());
+}
+
+// A sparse list file of 2 GiB of NULs: one empty line that keeps the scan busy.
+void write_long_network(const TempDir& dir) {
+    for (const std::string& name : all_list_files) dir.write(name, "");
+    ASSERT_EQ(truncate(dir.file("SUBS.1").c_str(), off_t{2} << 30), 0);
+}
+
+TEST(DoorCarrier, HangingUpEndsQuietlyWhereverTheProgramIs) {
+    struct HangUp {
+        const char* where;
+        std::string keys;  // typed before the hang-up
+        std::string shown; // on the caller's screen first
+        void (*network)(const TempDir&);
+        bool reset = false;
+    };
+    const HangUp cases[] = {
+        {"at the title", "", title_prompt, write_kite_network},
+        {"with a reset, at the title", "", title_prompt, write_kite_network, true},
+        {"with a reset, in line entry", " ki", "ki", write_kite_network, true},
+        {"in line entry", " ki", "ki", write_kite_network},
+        {"at a page pause", " kite\r", pause_line, write_kite_network},
+        {"during a long search", " kite\r", banner("SUBS.1"), write_long_network},
+    };
+    for (const HangUp& h : cases) {
+        Call call({}, h.network);
+        DoorCaller& c = call.caller;
+        ASSERT_TRUE(c.wait_for_text(title_prompt)) << h.where;
+        if (!h.keys.empty()) {
+            c.send(h.keys.substr(0, 1));
+            ASSERT_TRUE(c.wait_for_text(subject_prompt)) << h.where;
+            c.send(h.keys.substr(1));
+        }
+        ASSERT_TRUE(c.wait_for_text(h.shown)) << h.where << "\n" << c.screen().text();
+        if (h.reset) c.reset();
+        else c.hang_up();
+        EXPECT_TRUE(call.ended_quietly()) << h.where;
+    }
+}
+
+void write_longer_network(const TempDir& dir) {
+    for (const std::string& name : all_list_files) dir.write(name, "");
+    ASSERT_EQ(truncate(dir.file("SUBS.1").c_str(), off_t{16} << 30), 0);
+}
+
+// The anonymous resident memory of a process (the list file's mapped pages
+// left out), in kB.
+long resident_kb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
+    return -1;
+}
+
+// A caller who types on and on while a long search runs: beyond its
+// type-ahead the door drops what comes, so its memory does not grow with the
+// flood, and a hang-up behind the flood ends it at once, mid-search.
+TEST(DoorCarrier, AFloodOfKeysIsHeldBackAndAHangUpBehindItCounts) {
+    Call call({}, write_longer_network);
+    DoorCaller& c = call.caller;
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    c.send("kite\r");
+    ASSERT_TRUE(c.wait_for_text(banner("SUBS.1"))) << c.screen().text();
+    long before = resident_kb(call.board.pid());
+    const std::string keys(1 << 16, 'x');
+    const std::size_t flood = std::size_t{16} << 20;
+    std::size_t sent = 0;
+    while (sent < flood && !c.closed()) {
+        std::size_t n = c.offer(keys);
+        sent += n;
+        if (n == 0) c.pump_for(2);
+    }
+    long after = resident_kb(call.board.pid());
+    EXPECT_LT(after - before, 8 * 1024) << before << " kB, then " << after << " kB";
+    EXPECT_FALSE(c.screen().shows(banner("SUBS.2"))) << "the search was still running";
+    std::printf("a flood of keys: %zu bytes taken by the line, resident %ld kB before, %ld kB after\n", sent,
+                before, after);
+    c.hang_up();
+    EXPECT_TRUE(call.ended_quietly());
+    EXPECT_FALSE(call.caller.screen().shows(banner("SUBS.2")));
+}
+
+TEST(DoorCarrier, TheBoardsHangUpSignalEndsQuietly) {
+    for (int sig : {SIGHUP, SIGTERM}) {
+        Call call;
+        ASSERT_TRUE(call.caller.wait_for_text(title_prompt)) << sig;
+        kill(call.board.pid(), sig);
+        EXPECT_TRUE(call.ended_quietly()) << sig;
+        EXPECT_EQ(call.board.exit_signal(), 0) << sig;
+    }
+}
+
+TEST(DoorCarrier, BridgedCallerHangingUpEndsQuietly) {
+    DoorStart how;
+    how.bridged = true;
+    how.drop.comm_type = "0";
+    Call call(how);
+    ASSERT_TRUE(call.caller.wait_for_text(title_prompt)) << call.caller.screen().text();
+    call.caller.hang_up();
+    EXPECT_TRUE(call.ended_quietly());
+}
+
+TEST(DoorCarrier, ACallerWhoTakesNothingIsLetGo) {
+    DoorStart how;
+    how.env = {"KESTREL_TEST_DOOR_MINUTE_MS=2000"};  // a write may stand still a second
+    TempDir dir;
+    write_kite_network(dir);
+    DoorBoard board(dir.path);
+    DoorCaller caller(board.port());
+    ASSERT_TRUE(board.accept_caller());
+    int small = 4096;
+    setsockopt(board.connection(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    board.start(how);
+    // Keys, and screen after screen sent back, none of it read.
+    std::string keys = " ";
+    for (int i = 0; i < 40; ++i) keys += "kite\r  ";
+    caller.send(keys);
+    ASSERT_TRUE(board.wait_for_exit());
+    EXPECT_EQ(board.exit_code(), 0);
+    EXPECT_EQ(board.door_stderr(), "");
+}
+
+TEST(DoorTime, TheMinutesLeftAndTheIdleLimitEndAsTheProgramDoes) {
+    struct Limit {
+        const char* what;
+        std::string minutes_left;
+        std::vector<std::string> args;
+        std::string keys;
+    };
+    const Limit cases[] = {
+        {"the minutes left run out at the title", "1", {}, ""},
+        {"the minutes left run out in line entry", "1", {}, " kit"},
+        {"the caller leaves the keys alone", "600", {"--idle-minutes", "1"}, " "},
+    };
+    for (const Limit& l : cases) {
+        DoorStart how;
+        how.env = {"KESTREL_TEST_DOOR_MINUTE_MS=1500"};
+        how.drop.minutes_left = l.minutes_left;
+        how.args = l.args;
+        Call call(how);
+        DoorCaller& c = call.caller;
+        ASSERT_TRUE(c.wait_for_text(title_prompt)) << l.what;
+        c.send(l.keys);
+        ASSERT_TRUE(c.wait_for_text(thanks)) << l.what << "\n" << c.screen().text();
+        EXPECT_TRUE(call.ended_quietly()) << l.what;
+        // The connection is the board's again, open: it goes on talking.
+        c.pump_for(100);
+        EXPECT_FALSE(c.closed()) << l.what;
+        std::string back = "Back at the board\r\n";
+        ASSERT_EQ(write(call.board.connection(), back.data(), back.size()), static_cast<ssize_t>(back.size()));
+        EXPECT_TRUE(c.wait_until([&] { return c.data().find("Back at the board") != std::string::npos; })) << l.what;
+    }
+}
+
+TEST(DoorStdio, HandleMinusOneAndLocalUseStandardInputAndOutput) {
+    for (const char* comm : {"2", "0"}) {
+        DoorStart how;
+        how.bridged = true;
+        how.drop.comm_type = comm;
+        how.drop.handle = comm[0] == '2' ? "-1" : "0";
+        Call call(how);
+        DoorCaller& c = call.caller;
+        ASSERT_TRUE(c.wait_for_text(title_prompt)) << comm << "\n" << c.screen().text();
+        EXPECT_EQ(c.commands(), "") << "the board speaks telnet there, not the door";
+        c.send(" ");
+        ASSERT_TRUE(c.wait_for_text(subject_prompt)) << comm;
+        c.send("\r");
+        ASSERT_TRUE(c.wait_for_text(thanks)) << comm;
+        EXPECT_TRUE(call.ended_quietly()) << comm;
+    }
+}
+
+TEST(DoorStdio, AsciiEmulationGetsTheRowsAsPlainText) {
+    DoorStart how;
+    how.drop.emulation = "0";
+    Call call(how);
+    DoorCaller& c = call.caller;
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    EXPECT_TRUE(c.screen().shows("8                            K  E  S  T  R  E  L")) << "the border's look-alike";
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    // The entry is echoed by the door, once, after the prompt.
+    c.send("kite");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt + "kite")) << c.screen().text();
+    c.send("\r");
+    ASSERT_TRUE(c.wait_for_text(pause_line)) << c.screen().text();
+    EXPECT_TRUE(c.screen().shows(kite_sub(7).report()[1])) << c.screen().text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text("End of Search for: kite")) << c.screen().text();
+    c.send(" ");
+    c.pump_for(100);
+    c.send("\r");
+    ASSERT_TRUE(c.wait_for_text(thanks)) << c.screen().text();
+    EXPECT_TRUE(call.ended_quietly());
+    std::string wrong;
+    for (unsigned char b : c.data())
+        if (!(b == '\r' || b == '\n' || (b >= 32 && b < 127))) wrong += std::to_string(b) + " ";
+    EXPECT_EQ(wrong, "") << "plain ASCII and line ends only";
+}
+
+struct Refusal {
+    const char* what;
+    int line;  // 0: the drop text as it stands
+    std::string value;
+    std::string expected;  // in the message after the file's name
+};
+
+TEST(DoorDropFile, RefusedAtOnceNamingLineAndField) {
+    const Refusal cases[] = {
+        {"garbage", 0, "\x7f" "ELF\x02\x01 not a drop file", "line 1 (comm type)"},
+        {"an empty first line", 0, "\r\n", "line 1 (comm type): empty"},
+        {"cut after the alias", 0, "2\r\n5\r\n0\r\nX\r\n1\r\nA\r\nB\r\n", "line 8 (security level): missing"},
+        {"serial line", 1, "1", "line 1 (comm type): 1 is a serial line"},
+        {"comm type", 1, "9", "line 1 (comm type)"},
+        {"handle", 2, "seven", "line 2 (comm or socket handle)"},
+        {"baud", 3, "-300", "line 3 (baud rate)"},
+        {"BBS id", 4, "", "line 4 (BBS id)"},
+        {"user record", 5, "x", "line 5 (user record)"},
+        {"real name", 6, std::string(400, 'n'), "line 6 (real name)"},
+        {"alias", 7, "a\x1b[2Jb", "line 7 (alias)"},
+        {"security level", 8, "high", "line 8 (security level)"},
+        {"minutes left", 9, "-5", "line 9 (minutes left)"},
+        {"emulation", 10, "7", "line 10 (emulation)"},
+        {"node", 11, "", "line 11 (node)"},
+    };
+    for (const Refusal& r : cases) {
+        TempDir dir;
+        DoorBoard board(dir.path);
+        DoorCaller caller(board.port());
+        ASSERT_TRUE(board.accept_caller());
+        DoorStart how;
+        if (r.line == 0) how.drop_text = r.value;
+        std::string* fields[] = {nullptr, &how.drop.comm_type, &how.drop.handle, &how.drop.baud, &how.drop.bbs_id,
+                                 &how.drop.user_record, &how.drop.real_name, &how.drop.alias, &how.drop.security,
+                                 &how.drop.minutes_left, &how.drop.emulation, &how.drop.node};
+        if (r.line > 0) *fields[r.line] = r.value;
+        board.start(how);
+        ASSERT_TRUE(board.wait_for_exit()) << r.what;
+        EXPECT_EQ(board.exit_code(), 2) << r.what;
+        std::string err = board.door_stderr();
+        EXPECT_NE(err.find(board.drop_file_path() + ": " + r.expected), std::string::npos) << r.what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.what << ": " << err;
+        EXPECT_EQ(err.find("Wren"), std::string::npos) << "no name is ever shown";
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << r.what << ": no file touched";
+        // Nothing went to the caller: once the board lets go, the line is empty.
+        board.let_go();
+        EXPECT_TRUE(caller.wait_for_close()) << r.what;
+        EXPECT_EQ(caller.received(), "") << r.what;
+    }
+}
+
+TEST(DoorDropFile, OneThatCannotBeReadIsRefused) {
+    TempDir dir, out;
+    for (const std::string& name : {dir.file("no-such-door32.sys"), dir.path}) {
+        PtyOptions opt;
+        opt.cwd = dir.path;
+        opt.args = {"--door", name};
+        opt.stderr_file = out.file("stderr");
+        PtyRun run(opt);
+        ASSERT_TRUE(run.wait_for_exit()) << name;
+        EXPECT_EQ(run.exit_code(), 2) << name;
+        EXPECT_EQ(out.read("stderr").rfind("kestrel: " + name + ": the drop file cannot be read", 0), 0u)
+            << out.read("stderr");
+        EXPECT_EQ(run.output(), "") << "nothing on the local terminal";
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+    }
+}
+
+TEST(DoorClient, TelnetInTmuxOnAPortOtherThan23) {
+    if (!program_installed("telnet") || !program_installed("tmux")) GTEST_SKIP() << "telnet or tmux not installed";
+    TempDir dir;
+    write_kite_network(dir);
+    DoorBoard board(dir.path);
+    TmuxOptions opt;
+    opt.cwd = dir.path;
+    opt.command = "telnet 127.0.0.1 " + std::to_string(board.port()) + "; sleep 600";
+    opt.rows = 26;  // the pane's 25 rows and tmux's status line
+    TmuxRun tmux(opt);
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(board.accept_caller());
+    board.start({});
+    ASSERT_TRUE(tmux.wait_for_text(title_prompt)) << tmux.screen().text();
+    tmux.send_text(" ");
+    ASSERT_TRUE(tmux.wait_for_text(subject_prompt)) << tmux.screen().text();
+    // The client sends each key at once and shows only what the door draws:
+    // typed keys appear once, where line entry puts them.
+    tmux.send_text("kite");
+    ASSERT_TRUE(tmux.wait_for_text(subject_prompt + "kite")) << tmux.screen().text();
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text(pause_line)) << tmux.screen().text();
+    const VtermScreen& s = tmux.screen();
+    // The page as the local screen has it: the first banner scrolled off by
+    // the pause line, everything else row by row.
+    const std::vector<std::string> page = kite_first_page();
+    for (std::size_t i = 1; i < page.size(); ++i)
+        EXPECT_EQ(s.row_text(static_cast<int>(i)).rfind(page[i], 0), 0u) << i << "\n" << s.text();
+    std::printf("The caller's screen at the page pause, through telnet in tmux:\n%s\n", s.text().c_str());
+    tmux.send_text(" ");
+    ASSERT_TRUE(tmux.wait_for_text("End of Search for: kite")) << tmux.screen().text();
+    // An arrow key, as the client sends it, is one key: it answers the
+    // prompt, and no piece of its sequence is left for the subject.
+    tmux.send_key("Left");
+    ASSERT_TRUE(tmux.wait_for_text(subject_prompt)) << tmux.screen().text();
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_for_text(thanks)) << tmux.screen().text();
+    ASSERT_TRUE(board.wait_for_exit());
+    EXPECT_EQ(board.exit_code(), 0);
+    EXPECT_EQ(board.door_stderr(), "");
+    // The board hangs up after the door: the client says so.
+    board.let_go();
+    EXPECT_TRUE(tmux.wait_for_text("Connection closed")) << tmux.screen().text();
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+#include "support/door_board.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "terminal/cp437.h"
+#include "terminal/utf8.h"
+
+namespace {
+
+long now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+std::vector<std::string> door_environment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm-256color"};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+void write_fully(int fd, const std::string& bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + at, bytes.size() - at);
+        if (n > 0) at += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else if (n < 0 && errno == EAGAIN) {
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, 100);
+        } else
+            return;
+    }
+}
+
+}  // namespace
+
+std::string DropFileLines::text(int descriptor) const {
+    std::string h = handle.empty() ? std::to_string(descriptor) : handle;
+    std::string lines[] = {comm_type, h,     baud,         bbs_id,    user_record, real_name,
+                           alias,     security, minutes_left, emulation, node};
+    std::string t;
+    for (const std::string& l : lines) t += l + "\r\n";
+    return t;
+}
+
+DoorBoard::DoorBoard(const std::string& network_dir) : dir_(network_dir) {
+    listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    listen(listen_, 4);
+    socklen_t len = sizeof addr;
+    getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+}
+
+DoorBoard::~DoorBoard() {
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : {listen_, conn_, to_door_, from_door_})
+        if (fd >= 0) close(fd);
+}
+
+bool DoorBoard::accept_caller(int timeout_ms) {
+    pollfd p{listen_, POLLIN, 0};
+    if (poll(&p, 1, timeout_ms) <= 0) return false;
+    conn_ = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
+    return conn_ >= 0;
+}
+
+void DoorBoard::start(const DoorStart& how) {
+    // The door inherits the connection under a number of its own, as a
+    // board's would: not one of the standard three.
+    int inherited = fcntl(conn_, F_DUPFD, 10);
+    files_.write("door32.sys", how.drop_text.empty() ? how.drop.text(inherited) : how.drop_text);
+    int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
+    if (how.bridged) {
+        if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) return;
+    }
+    std::vector<std::string> args = {KESTREL_BINARY, "--door", drop_file_path()};
+    args.insert(args.end(), how.args.begin(), how.args.end());
+    std::vector<std::string> env = door_environment(how.env);
+    std::string out_file = files_.file("stdout"), err_file = files_.file("stderr");
+    pid_ = fork();
+    if (pid_ == 0) {
+        if (chdir(dir_.c_str()) != 0) _exit(127);
+        int null_fd = open("/dev/null", O_RDWR);
+        int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(how.bridged ? in_pipe[0] : null_fd, 0);
+        dup2(how.bridged ? out_pipe[1] : out, 1);
+        dup2(err, 2);
+        std::vector<char*> argp, envp;
+        for (std::string& a : args) argp.push_back(a.data());
+        argp.push_back(nullptr);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        execve(argp[0], argp.data(), envp.data());
+        _exit(127);
+    }
+    close(inherited);
+    if (how.bridged) {
+        close(in_pipe[0]);
+        close(out_pipe[1]);
+        to_door_ = in_pipe[1];
+        from_door_ = out_pipe[0];
+        fcntl(from_door_, F_SETFL, O_NONBLOCK);
+        fcntl(conn_, F_SETFL, O_NONBLOCK);
+    }
+}
+
+void DoorBoard::pump_bridge() {
+    if (conn_ < 0) return;
+    char buf[65536];
+    if (from_door_ >= 0) {
+        ssize_t n;
+        while ((n = read(from_door_, buf, sizeof buf)) > 0) write_fully(conn_, std::string(buf, n));
+        if (n == 0) {
+            close(from_door_);
+            from_door_ = -1;
+        }
+    }
+    if (to_door_ >= 0) {
+        ssize_t n;
+        while ((n = read(conn_, buf, sizeof buf)) > 0) write_fully(to_door_, std::string(buf, n));
+        // The caller hung up: the board closes the door's input.
+        if (n == 0) {
+            close(to_door_);
+            to_door_ = -1;
+        }
+    }
+}
+
+void DoorBoard::let_go() {
+    if (conn_ >= 0) close(conn_);
+    conn_ = -1;
+}
+
+bool DoorBoard::running() {
+    if (ended_ || pid_ <= 0) return false;
+    int st;
+    if (waitpid(pid_, &st, WNOHANG) == pid_) {
+        ended_ = true;
+        status_ = st;
+    }
+    return !ended_;
+}
+
+bool DoorBoard::wait_for_exit(int timeout_ms) {
+    long until = now_ms() + timeout_ms;
+    while (running()) {
+        if (now_ms() > until) return false;
+        pump_bridge();
+        usleep(5000);
+    }
+    pump_bridge();
+    return true;
+}
+
+int DoorBoard::exit_code() const { return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+int DoorBoard::exit_signal() const { return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+
+DoorCaller::DoorCaller(int port) : screen_(25, 80, true) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    fcntl(fd_, F_SETFL, O_NONBLOCK);
+}
+
+DoorCaller::~DoorCaller() {
+    if (fd_ >= 0) close(fd_);
+}
+
+void DoorCaller::send(const std::string& bytes) {
+    if (fd_ >= 0) write_fully(fd_, bytes);
+}
+
+std::size_t DoorCaller::offer(const std::string& bytes) {
+    if (fd_ < 0) return 0;
+    ssize_t n = write(fd_, bytes.data(), bytes.size());
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+void DoorCaller::reset() {
+    if (fd_ < 0) return;
+    linger abrupt{1, 0};
+    setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abrupt, sizeof abrupt);
+    hang_up();
+}
+
+void DoorCaller::hang_up() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+bool DoorCaller::pump(int wait_ms) {
+    if (bridge) bridge->pump_bridge();
+    if (fd_ < 0 || closed_) return false;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, bridge ? std::min(wait_ms, 5) : wait_ms) <= 0) return false;
+    char buf[65536];
+    ssize_t n = read(fd_, buf, sizeof buf);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+        closed_ = true;
+        return false;
+    }
+    if (n < 0) return false;
+    std::string chunk(buf, static_cast<std::size_t>(n));
+    raw_ += chunk;
+    std::string shown;
+    for (char ch : chunk) {
+        auto b = static_cast<std::uint8_t>(ch);
+        switch (at_) {
+        case 0:
+            if (b == 255) at_ = 1, commands_ += ch;
+            else data_ += ch, shown += ch;
+            break;
+        case 1:
+            if (b == 255) {
+                commands_.pop_back();
+                data_ += ch, shown += ch, at_ = 0;
+            } else {
+                commands_ += ch;
+                at_ = b >= 251 ? 2 : b == 250 ? 3 : 0;
+            }
+            break;
+        case 2: commands_ += ch, at_ = 0; break;
+        case 3: commands_ += ch, at_ = b == 255 ? 4 : 3; break;
+        case 4: commands_ += ch, at_ = b == 240 ? 0 : 3; break;
+        }
+    }
+    // The emulator takes code page 437 as the terminal at the far end would:
+    // each byte beyond ASCII as its glyph.
+    std::string utf8;
+    for (char ch : shown) {
+        auto b = static_cast<std::uint8_t>(ch);
+        if (b < 0x80) utf8 += ch;
+        else append_utf8(utf8, cp437_unicode[b]);
+    }
+    screen_.feed(utf8);
+    return true;
+}
+
+bool DoorCaller::wait_until(const std::function<bool()>& done, int timeout_ms) {
+    long until = now_ms() + timeout_ms;
+    for (;;) {
+        if (done()) return true;
+        if (now_ms() > until) return false;
+        if (!pump(20) && closed_ && !bridge) return done();
+    }
+}
+
+bool DoorCaller::wait_for_text(const std::string& utf8, int timeout_ms) {
+    return wait_until([&] { return screen_.shows(utf8); }, timeout_ms);
+}
+
+bool DoorCaller::wait_for_close(int timeout_ms) {
+    return wait_until([&] { return closed_; }, timeout_ms);
+}
+
+void DoorCaller::pump_for(int ms) {
+    long until = now_ms() + ms;
+    while (now_ms() < until) pump(static_cast<int>(until - now_ms()));
+}

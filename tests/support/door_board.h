@@ -1,0 +1,131 @@
+#pragma once
+// A bulletin board as a door sees one, for tests: it listens on the
+// loopback, accepts a caller, writes the caller's drop file and starts
+// `kestrel --door` in the network directory with the connection inherited
+// (its descriptor on line 2), or with the caller bridged to the door's
+// standard input and output through pipes, as a board does for stdio doors.
+//
+//     DoorBoard board(dir.path);               // listening
+//     DoorCaller caller(board.port());         // or a telnet client in tmux
+//     board.accept_caller();
+//     board.start({});                         // drop file with the defaults
+//     ASSERT_TRUE(caller.wait_for_text(e2e::title_text));
+//     caller.hang_up();
+//     ASSERT_TRUE(board.wait_for_exit());
+//
+// The door's own standard output and error go to files the test can read:
+// nothing from the caller may show there.
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/vterm_screen.h"
+
+constexpr int door_default_timeout_ms = 30000;
+
+struct DropFileLines {
+    std::string comm_type = "2";
+    std::string handle;  // empty: the connection's descriptor
+    std::string baud = "115200";
+    std::string bbs_id = "Harbour Lights 0.9";
+    std::string user_record = "12";
+    std::string real_name = "Wren Invented";
+    std::string alias = "wren";
+    std::string security = "30";
+    std::string minutes_left = "60";
+    std::string emulation = "1";
+    std::string node = "2";
+    std::string text(int descriptor) const;
+};
+
+struct DoorStart {
+    DropFileLines drop;
+    std::string drop_text;  // non-empty: these bytes instead of the lines
+    std::vector<std::string> args;  // after --door FILE
+    std::vector<std::string> env;   // added to the harness's environment
+    bool bridged = false;  // the caller on standard input and output (pipes)
+};
+
+class DoorBoard {
+public:
+    explicit DoorBoard(const std::string& network_dir);
+    ~DoorBoard();
+    DoorBoard(const DoorBoard&) = delete;
+    DoorBoard& operator=(const DoorBoard&) = delete;
+
+    int port() const { return port_; }
+    pid_t pid() const { return pid_; }
+    // Waits for the caller to connect.
+    bool accept_caller(int timeout_ms = door_default_timeout_ms);
+    // The drop file (door32.sys in a directory of the board's own) and the door.
+    void start(const DoorStart& how);
+    // The bridge's ends for a bridged caller: the board copies between them.
+    bool wait_for_exit(int timeout_ms = door_default_timeout_ms);
+    bool running();
+    int exit_code() const;
+    int exit_signal() const;
+    std::string door_stdout() const { return files_.read("stdout"); }
+    std::string door_stderr() const { return files_.read("stderr"); }
+    std::string drop_file_path() const { return files_.file("door32.sys"); }
+    // The board's own copy of the connection, still open after the door
+    // ends: the board goes on talking to the caller.
+    int connection() const { return conn_; }
+    // The board hangs up on the caller.
+    void let_go();
+    // For a bridged door: moves bytes between the caller and the door's pipes
+    // (the board speaks telnet itself there and passes data through).
+    void pump_bridge();
+
+private:
+    std::string dir_;
+    TempDir files_;
+    int listen_ = -1, conn_ = -1, port_ = 0;
+    int to_door_ = -1, from_door_ = -1;  // a bridged door's pipes
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+// A scripted caller: a telnet peer on the loopback that records every byte
+// the door sends, answers nothing by itself, and shows the data (with the
+// telnet commands taken out and IAC IAC as 255) on an 80 x 25 emulator that
+// takes code page 437, as a bulletin-board terminal does.
+class DoorCaller {
+public:
+    explicit DoorCaller(int port);
+    ~DoorCaller();
+    DoorCaller(const DoorCaller&) = delete;
+    DoorCaller& operator=(const DoorCaller&) = delete;
+
+    void send(const std::string& bytes);
+    // One write without waiting: how much of the bytes the line took.
+    std::size_t offer(const std::string& bytes);
+    void hang_up();
+    // Hangs up with a reset (RST) rather than an orderly close.
+    void reset();
+    // Pumps until done() holds or the time passes.
+    bool wait_until(const std::function<bool()>& done, int timeout_ms = door_default_timeout_ms);
+    bool wait_for_text(const std::string& utf8, int timeout_ms = door_default_timeout_ms);
+    // Waits for the door to close its side (or the board to): false on timeout.
+    bool wait_for_close(int timeout_ms = door_default_timeout_ms);
+    void pump_for(int ms);
+    // Every byte received, raw; the telnet commands in it, in order; the
+    // data with them taken out.
+    const std::string& received() const { return raw_; }
+    const std::string& commands() const { return commands_; }
+    const std::string& data() const { return data_; }
+    bool closed() const { return closed_; }
+    VtermScreen& screen() { return screen_; }
+    // Also pumps the board's bridge while waiting, for a bridged door.
+    DoorBoard* bridge = nullptr;
+
+private:
+    bool pump(int wait_ms);
+    int fd_ = -1;
+    bool closed_ = false;
+    std::string raw_, commands_, data_;
+    int at_ = 0;  // the telnet parser: 0 data, 1 IAC, 2 option, 3 SB, 4 SB IAC
+    VtermScreen screen_;
+};
