@@ -31,8 +31,8 @@ inline bool may_hold_control(std::string_view s) { return holds_byte_below(s, 14
 bool redirected_at_line_start();
 void write_redirected_rows(std::string_view rows);
 // The same rows written in place: room for up to size bytes at the end of the
-// output (nullptr where the output offers none, or a batch holds text), then
-// the first size of them sent.
+// output (nullptr where the count is not at column 1, the output offers none,
+// or a batch holds text), then the first size of them sent.
 char* redirected_rows_room(std::size_t size);
 void redirected_rows_written(std::size_t size);
 

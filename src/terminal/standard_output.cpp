@@ -1,5 +1,6 @@
 #include "terminal/standard_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -17,7 +18,10 @@ constexpr std::size_t flush_at = 1 << 16;
 char buffered[flush_at + standard_output_room_limit];
 std::size_t buffered_size = 0;
 char nowhere[standard_output_room_limit];  // room for text that is dropped
-bool room_kept = false;                    // the last room handed out lies in the buffer
+// The end of the room last handed out in the buffer, nullptr when there is
+// none: while console_hooks.text_end still stands there, the room is ours
+// and text_at tells how much of it was kept.
+char* room_end = nullptr;
 bool dropped = false;  // standard error refused the report as well: nothing more goes out
 
 // Writes the bytes to standard output with SIGPIPE held back, so that a
@@ -51,10 +55,29 @@ void send(const char* data, std::size_t size) {
     raise_failure(57);
 }
 
+// What was kept in the room joins the buffer, and the room ends: anything
+// that moves the buffer's end comes here first, so no kept text is lost or
+// sent out of turn.
+void settle_room() {
+    if (room_end && console_hooks.text_end == room_end) {
+        buffered_size = static_cast<std::size_t>(console_hooks.text_at - buffered);
+        console_hooks.text_at = console_hooks.text_end = nullptr;
+    }
+    room_end = nullptr;
+}
+
+// Text written to this room is dropped.
+char* room_nowhere(std::size_t size) {
+    console_hooks.text_at = nowhere;
+    console_hooks.text_end = nowhere + size;
+    return nowhere;
+}
+
 }  // namespace
 
 void text_to_standard_output(const Bytes& bytes) {
     if (dropped) return;
+    settle_room();
     if (buffered_size + bytes.size() > sizeof buffered) flush_standard_output();
     if (buffered_size + bytes.size() > sizeof buffered) {
         // A text as big as the buffer goes out whole; after a failure only
@@ -68,22 +91,27 @@ void text_to_standard_output(const Bytes& bytes) {
 }
 
 char* standard_output_room(std::size_t size) {
-    room_kept = false;
-    if (dropped || size > standard_output_room_limit) return nowhere;
-    if (buffered_size >= flush_at) flush_standard_output();
-    if (buffered_size + size > sizeof buffered) return nowhere;
-    room_kept = true;
-    return buffered + buffered_size;
+    settle_room();
+    // Once everything is dropped, one room of scrap takes it all.
+    if (dropped) return room_nowhere(standard_output_room_limit);
+    if (size > standard_output_room_limit) return room_nowhere(0);
+    if (buffered_size + size > flush_at) flush_standard_output();
+    // After a failure the buffer only fills; what it cannot hold is lost.
+    if (buffered_size + size > sizeof buffered) return room_nowhere(0);
+    // The room runs to flush_at, so that writes stay flush_at bytes or just
+    // under; a room asked for past it (after a failure) holds just the size.
+    room_end = buffered + std::max(flush_at, buffered_size + size);
+    console_hooks.text_at = buffered + buffered_size;
+    console_hooks.text_end = room_end;
+    return console_hooks.text_at;
 }
 
-void standard_output_kept(std::size_t size) {
-    if (room_kept) buffered_size += size;
-    room_kept = false;
-}
+void standard_output_kept(std::size_t size) { console_hooks.text_at += size; }
 
 void flush_standard_output() {
     // Once standard output has failed, only the fatal report follows; it is
     // kept for standard error until the terminal has been given back.
+    settle_room();
     if (buffered_size == 0 || output_lost || dropped) return;
     std::size_t size = buffered_size;
     buffered_size = 0;
@@ -91,6 +119,7 @@ void flush_standard_output() {
 }
 
 void flush_lost_output_to_standard_error() {
+    settle_room();
     if (!output_lost || dropped || buffered_size == 0) return;
     if (!write_all(2, buffered, buffered_size)) dropped = true;
     buffered_size = 0;
