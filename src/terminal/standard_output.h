@@ -1,13 +1,17 @@
 #pragma once
 // Program text for redirected standard output: buffered, and written to fd 1
-// whenever the program is about to wait or end.
+// whenever a buffer is full (by a writer thread while the next one fills,
+// where the program may run on more than one core) and, all of it, whenever
+// the program is about to wait or end.
 #include <cstddef>
 
 #include "console/bytes.h"
 
 void text_to_standard_output(const Bytes& bytes);
 
-// Writes what is buffered. The first write that fails sets output_lost and
+// Writes what is buffered, the writer thread's part first, and returns once
+// it is all written. The first write that fails (the writer thread's found
+// here or at the next full buffer) sets output_lost and
 // raises failure 57, which ends the program with its fatal report; a reader
 // that has gone (EPIPE) ends it quietly (ProgramEnd output_closed).
 void flush_standard_output();
