@@ -119,11 +119,6 @@ char* redirected_rows_room(std::size_t size) {
     return console_hooks.text_room(size);
 }
 
-void redirected_rows_written(std::size_t size) {
-    output_col = 1;
-    console_hooks.text_at += size;
-}
-
 void reset_redirected_output() {
     output_col = 1;
     held.clear();
