@@ -13,8 +13,10 @@
 #
 #   bench/output_floor.sh [--build DIR] [--before DIR] [--dir DIR] [--out DIR]
 #                         [--size SIZE] [--core N] [--cores LIST] [--rounds N]
-#                         [--rare WORD]
+#                         [--pair LIST] [--rare WORD]
 #
+# The program is timed on two cores as well (--pair, default the core and
+# the one beside it), where its writer thread writes while it searches.
 # --before names another build of the program (a build directory of an
 # earlier version) to be timed in the same rounds, in a column of its own:
 # on a shared machine only figures from one run compare.
@@ -33,6 +35,7 @@ dir=${TMPDIR:-/tmp}/kestrel-search-bench
 size=1G
 core=1
 cores=""
+pair=""
 rounds=5
 rare="zebra finch"
 out_dir=/dev/shm
@@ -46,6 +49,7 @@ while [ $# -gt 0 ]; do
     --size) size=$2; shift 2 ;;
     --core) core=$2; shift 2 ;;
     --cores) cores=$2; shift 2 ;;
+    --pair) pair=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --rare) rare=$2; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
@@ -54,6 +58,10 @@ done
 # Five cores beside the given one, below it where the machine has too few above.
 if [ -z "$cores" ]; then
   if [ $((core + 4)) -lt "$(nproc)" ]; then cores=$core-$((core + 4)); else cores=$((core - 4))-$core; fi
+fi
+
+if [ -z "$pair" ]; then
+  if [ $((core + 1)) -lt "$(nproc)" ]; then pair=$core,$((core + 1)); else pair=$((core - 1)),$core; fi
 fi
 
 cmake --build "$build" --target kestrel make_list_file scan_bench output_floor >/dev/null
@@ -135,6 +143,8 @@ for s in "${!subjects[@]}"; do
   for ((round = 1; round <= rounds; round++)); do
     timed "fixed" "$core" "$empty" x "$work/keys-empty" "$run_kestrel"
     timed "$s|kestrel" "$core" "$main" "$subject" "$keys" "$run_kestrel"
+    timed "fixed pair" "$pair" "$empty" x "$work/keys-empty" "$run_kestrel"
+    timed "$s|kestrel pair" "$pair" "$main" "$subject" "$keys" "$run_kestrel"
     if [ -n "$before" ]; then
       timed "fixed before" "$core" "$empty" x "$work/keys-empty" "$run_before"
       timed "$s|before" "$core" "$main" "$subject" "$keys" "$run_before"
@@ -158,8 +168,8 @@ if [ -f "$work/failed" ]; then
   echo "these runs failed: $(sort -u "$work/failed" | tr '\n' ' ')" >&2
 fi
 
-printf 'list files: %s in six files; core %s (rg with five threads on %s); median of %s interleaved rounds\n' \
-  "$size" "$core" "$cores" "$rounds"
+printf 'list files: %s in six files; core %s (two cores: %s; rg with five threads on %s); median of %s interleaved rounds\n' \
+  "$size" "$core" "$pair" "$cores" "$rounds"
 echo "Ratios to each one's own floor: reading the list files plus writing that search's output bytes."
 awk -F '\t' -v peers="${peers[*]}" -v rare="$rare" -v before="$before" '
   FILENAME ~ /subjects$/ { name[$1] = $2; bytes[$1] = $3; order[++n] = $1; next }
@@ -171,23 +181,25 @@ awk -F '\t' -v peers="${peers[*]}" -v rare="$rare" -v before="$before" '
     return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2 }
   function ratio(a, b) { return (a < 0 || b <= 0) ? "-" : sprintf("%.2fx", a / b) }
   END {
-    fixed = median("fixed"); fixed_before = median("fixed before")
+    fixed = median("fixed"); fixed_before = median("fixed before"); fixed_pair = median("fixed pair")
     np = split(peers, peer, " ")
     label["rg"] = "rg -j5"; label["rg1"] = "rg -j1"; label["grep"] = "grep -F -i"
     floor_of["rg"] = "rg floor"; floor_of["rg1"] = "rg floor"; floor_of["grep"] = "grep floor"
-    printf "%-12s %9s %9s %9s", "subject", "output MB", "floor s", "kestrel"
+    printf "%-12s %9s %9s %9s %9s", "subject", "output MB", "floor s", "kestrel", "2 cores"
     if (before != "") printf " %9s", "before"
     for (p = 1; p <= np; p++) printf " %10s", label[peer[p]]
     printf "\n"
     for (i = 1; i <= n; i++) {
       s = order[i]
       f = median(s "|kestrel floor")
-      printf "%-12s %9.1f %9.3f %9s", name[s], bytes[s] / 1e6, f, ratio(median(s "|kestrel") - fixed, f)
+      printf "%-12s %9.1f %9.3f %9s %9s", name[s], bytes[s] / 1e6, f, ratio(median(s "|kestrel") - fixed, f),
+        ratio(median(s "|kestrel pair") - fixed_pair, f)
       if (before != "") printf " %9s", ratio(median(s "|before") - fixed_before, f)
       for (p = 1; p <= np; p++) printf " %10s", ratio(median(s "|" peer[p]), median(s "|" floor_of[peer[p]]))
       printf "\n" }
     s = order[n]; c = median(s "|cat")
-    printf "%-12s %9s %9.3f %9s", name[s] " / cat", "", c, ratio(median(s "|kestrel") - fixed, c)
+    printf "%-12s %9s %9.3f %9s %9s", name[s] " / cat", "", c, ratio(median(s "|kestrel") - fixed, c),
+      ratio(median(s "|kestrel pair") - fixed_pair, c)
     if (before != "") printf " %9s", ratio(median(s "|before") - fixed_before, c)
     for (p = 1; p <= np; p++) printf " %10s", ratio(median(s "|" peer[p]), c)
     printf "\n"

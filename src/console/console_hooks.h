@@ -36,11 +36,19 @@ struct ConsoleHooks {
     void (*pause_ms)(int ms) = nullptr;
     // Standard output is not the screen: program text goes here as raw bytes.
     void (*text_out)(const Bytes& bytes) = nullptr;
-    // Where set beside text_out: room at the end of its output for up to size
-    // bytes (at most 256), written in place, of which text_kept then sends
-    // the first size, as text_out would: text with no copy on its way.
+    // Where set beside text_out: a room at the end of its output, from text_at
+    // to text_end, that text is written into in place and kept by moving
+    // text_at past it, so that it goes out as text_out would send it: text
+    // with no copy and no call on its way, so a long run of reports costs a
+    // call only when the room runs out. text_room(size) makes the room hold
+    // at least size bytes (at most 256) and returns text_at; text_kept(size)
+    // moves text_at on by size, for a writer that keeps no pointer. Any other
+    // hook call may move or end the room (it is empty when text_at ==
+    // text_end, and both start empty): look at the room again after one.
     char* (*text_room)(std::size_t size) = nullptr;
     void (*text_kept)(std::size_t size) = nullptr;
+    char* text_at = nullptr;
+    char* text_end = nullptr;
 };
 
 extern ConsoleHooks console_hooks;

@@ -1,5 +1,6 @@
 #include "console/redirected_output.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -110,13 +111,12 @@ void write_redirected_rows(std::string_view rows) {
 }
 
 char* redirected_rows_room(std::size_t size) {
-    if (!console_hooks.text_room || !console_hooks.text_out || !held.empty() || batch_depth > 0) return nullptr;
+    if (output_col != 1 || !held.empty() || batch_depth > 0) return nullptr;
+    // Mostly the room offered before still holds the rows: no call then.
+    if (console_hooks.text_end - console_hooks.text_at >= static_cast<std::ptrdiff_t>(size))
+        return console_hooks.text_at;
+    if (!console_hooks.text_room || !console_hooks.text_out) return nullptr;
     return console_hooks.text_room(size);
-}
-
-void redirected_rows_written(std::size_t size) {
-    output_col = 1;
-    console_hooks.text_kept(size);
 }
 
 void reset_redirected_output() {

@@ -11,7 +11,10 @@
 // is placed in the output where it would stand on the screen.
 #include <string_view>
 
+#include <cstddef>
+
 #include "console/bytes.h"
+#include "console/console_hooks.h"
 #include "console/control_bytes.h"
 
 void write_redirected(const Bytes& s, bool fit_rule);
@@ -31,10 +34,12 @@ inline bool may_hold_control(std::string_view s) { return holds_byte_below(s, 14
 bool redirected_at_line_start();
 void write_redirected_rows(std::string_view rows);
 // The same rows written in place: room for up to size bytes at the end of the
-// output (nullptr where the output offers none, or a batch holds text), then
-// the first size of them sent.
+// output (nullptr where the count is not at column 1, the output offers none,
+// or a batch holds text), then the first size of them sent.
 char* redirected_rows_room(std::size_t size);
-void redirected_rows_written(std::size_t size);
+// The count stays at column 1: room is given only there, and rows end with
+// their line end.
+inline void redirected_rows_written(std::size_t size) { console_hooks.text_at += size; }
 
 // Column count back to 1 (the start of the output), nothing held.
 void reset_redirected_output();

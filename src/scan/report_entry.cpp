@@ -72,10 +72,11 @@ bool copy_description_looking(const char* line, std::size_t desc, char* out) {
 // in place at the end of the output where it offers room.
 // A line that reaches its description has its other fields whole.
 bool report_rows_at_once(std::string_view line) {
-    if (!output_redirected || line.size() < desc_field.first_column || !redirected_at_line_start()) return false;
+    if (line.size() < desc_field.first_column) return false;
+    char* room = redirected_rows_room(sizeof rows);
+    if (!room && !redirected_at_line_start()) return false;
     const std::string_view shown = line.substr(0, desc_field.first_column - 1 + desc_field.width);
     const std::size_t desc = shown.size() - (desc_field.first_column - 1);
-    char* room = redirected_rows_room(sizeof rows);
     char* out = room ? room : rows;
     if (desc < 16) {
         if (may_hold_control(shown)) return false;
@@ -94,20 +95,25 @@ bool report_rows_at_once(std::string_view line) {
     return true;
 }
 
+// The report text by text, as the screen takes it, or redirected where
+// its rows cannot be laid out at once. Apart, so that the frequent case
+// pays for none of its set-up.
+[[gnu::noinline]] void report_text_by_text(std::string_view line) {
+    // Redirected, the report goes out in one piece.
+    OutputBatch batch;
+    report_text_of("Host: ", {}, false);
+    report_text_of(field_of(line, host_field), "  Type: ", false);
+    report_text_of(field_of(line, type_field), "  Flags: ", false);
+    report_text_of(field_of(line, flags_field), {}, true);
+    report_text_of("Desc: ", {}, false);
+    report_text_of(field_of(line, desc_field), {}, true);
+    report_text_of({}, {}, true);
+}
+
 }  // namespace
 
 void report_entry(std::string_view line, float& page_line_counter) {
-    if (!report_rows_at_once(line)) {
-        // Redirected, the report goes out in one piece.
-        OutputBatch batch;
-        report_text_of("Host: ", {}, false);
-        report_text_of(field_of(line, host_field), "  Type: ", false);
-        report_text_of(field_of(line, type_field), "  Flags: ", false);
-        report_text_of(field_of(line, flags_field), {}, true);
-        report_text_of("Desc: ", {}, false);
-        report_text_of(field_of(line, desc_field), {}, true);
-        report_text_of({}, {}, true);
-    }
+    if (!output_redirected || !report_rows_at_once(line)) report_text_by_text(line);
     // Counted as three rows whatever height the report takes on screen.
     page_line_counter += 3;
 }

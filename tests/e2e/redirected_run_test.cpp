@@ -134,4 +134,35 @@ TEST(RedirectedRun, StandardStreamsClosedFullOrWithoutAReader) {
     }
 }
 
+// A file-size limit met while a long search goes on, its output many writes
+// long, so that the refused write is one made while the search goes on (by
+// the writer thread, where there are two cores): what went out before it
+// stays exactly, nothing after it, the report of 57 goes to standard error
+// and the status is 1, wherever the limit falls in a write.
+TEST(RedirectedRun, AWriteRefusedWhileTheSearchGoesOn) {
+    TempDir dir;
+    std::vector<Sub> subs;
+    for (int n = 0; n < 4000; ++n) subs.push_back(kite_sub(n % 1000));
+    dir.write("SUBS.1", list_of(subs));
+    for (const char* name : {"SUBS.2", "SUBS.3", "SUBS.4", "SUBS.5", "SUBS.LST"}) dir.write(name, "");
+    // A key for every page pause; the run ends when the keys do.
+    const std::string keys = title_keys + "kite\r" + std::string(2000, ' ');
+    const RedirectedRun whole = run_redirected(dir, keys);
+    ASSERT_TRUE(whole.ended);
+    for (rlim_t limit : {rlim_t{65536}, rlim_t{150001}, rlim_t{4 * 65536 - 1}}) {
+        SCOPED_TRACE(limit);
+        ASSERT_GT(whole.output.size(), limit);
+        Streams limited;
+        limited.limits = {{RLIMIT_FSIZE, limit}};
+        const RedirectedRun run = run_redirected(dir, keys, limited);
+        ASSERT_TRUE(run.ended) << "still running";
+        EXPECT_EQ(run.exit_signal, 0);
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_EQ(run.output, whole.output.substr(0, limit));
+        ASSERT_GE(run.errors.size(), 4u);
+        EXPECT_EQ(run.errors.substr(0, 2), "\r\n");
+        EXPECT_TRUE(is_fatal_line(run.errors.substr(2, run.errors.size() - 4), "Device I/O error")) << run.errors;
+    }
+}
+
 }  // namespace

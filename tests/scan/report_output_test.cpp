@@ -17,12 +17,26 @@ namespace {
 
 Bytes output;
 float page_line_counter = 0;
-void capture(const Bytes& bytes) { output += bytes; }
 
-// An output that offers room to write in place, as standard output does.
-char room[256];
-char* offer_room(std::size_t) { return room; }
-void keep_room(std::size_t size) { output.append(room, size); }
+// An output that offers room to write in place, as standard output does: a
+// room that holds a few reports, so that some run into its end. What was
+// kept there joins the output before anything else does.
+char room[300];
+void take_room() {
+    if (console_hooks.text_end == room + sizeof room) output.append(room, console_hooks.text_at - room);
+    console_hooks.text_at = console_hooks.text_end = nullptr;
+}
+char* offer_room(std::size_t) {
+    take_room();
+    console_hooks.text_at = room;
+    console_hooks.text_end = room + sizeof room;
+    return room;
+}
+void keep_room(std::size_t size) { console_hooks.text_at += size; }
+void capture(const Bytes& bytes) {
+    take_room();
+    output += bytes;
+}
 
 void report_text_by_text(std::string_view view, float&) {
     const SubsLine line(view);
@@ -59,6 +73,7 @@ Bytes output_of(const Bytes& lead, void (*report)(std::string_view, float&), con
     put_text(lead);
     report(line, page_line_counter);
     put_text("after");
+    take_room();
     return output;
 }
 
