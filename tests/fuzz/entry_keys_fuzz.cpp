@@ -43,18 +43,5 @@ void fuzz_entry_keys(const std::uint8_t* data, std::size_t size) {
                    "each string alone is its key");
     }
 
-    std::size_t a = in.byte(), b = in.byte();
-    const std::string bytes = in.rest();
-    a %= bytes.size() + 1;
-    b %= bytes.size() + 1;
-    if (a > b) std::swap(a, b);
-    key_reader::Reader whole{how, {}, {}};
-    whole.arrive(bytes);
-    whole.time_out();
-    key_reader::Reader split{how, {}, {}};
-    split.arrive(bytes.substr(0, a));
-    split.arrive(bytes.substr(a, b - a));
-    split.arrive(bytes.substr(b));
-    split.time_out();
-    fuzz_check(split.keys == whole.keys, "the same keys however the bytes are split");
+    key_reader::check_splits(how, in);
 }

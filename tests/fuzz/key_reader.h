@@ -3,6 +3,7 @@
 // bytes of each read decoded while they make keys, with the decoder's rules
 // checked on every answer; at the end the timeout takes what is left.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fuzz_check.h"
@@ -49,5 +50,24 @@ struct Reader {
         fuzz_check(pending.empty(), "the timeout settles every byte");
     }
 };
+
+// The rest of the input read whole, and again split at two points the input
+// chooses: the same keys either way.
+inline void check_splits(const KeyDecoding& how, FuzzInput& in) {
+    std::size_t a = in.byte(), b = in.byte();
+    const std::string bytes = in.rest();
+    a %= bytes.size() + 1;
+    b %= bytes.size() + 1;
+    if (a > b) std::swap(a, b);
+    Reader whole{how, {}, {}};
+    whole.arrive(bytes);
+    whole.time_out();
+    Reader split{how, {}, {}};
+    split.arrive(bytes.substr(0, a));
+    split.arrive(bytes.substr(a, b - a));
+    split.arrive(bytes.substr(b));
+    split.time_out();
+    fuzz_check(split.keys == whole.keys, "the same keys however the bytes are split");
+}
 
 }  // namespace key_reader
