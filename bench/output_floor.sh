@@ -67,21 +67,10 @@ fi
 cmake --build "$build" --target kestrel make_list_file scan_bench output_floor >/dev/null
 kestrel=$build/kestrel
 floor=$build/bench/output_floor
-lists=(SUBS.1 SUBS.2 SUBS.3 SUBS.4 SUBS.5 SUBS.LST)
-bytes_of() { numfmt --from=iec "$1"; }
+source "$here/bench/search_network.sh"
 
-# The six list files as run_search_bench.sh makes them.
 mkdir -p "$dir"
-main=$dir/main-$size
-if [ ! -f "$main/SUBS.LST" ]; then
-  mkdir -p "$main"
-  seed=0
-  for name in "${lists[@]}"; do
-    seed=$((seed + 1))
-    "$build/bench/make_list_file" "$main/$name" $(( $(bytes_of "$size") / 6 )) --seed $seed \
-      --plant "zebra finch" 2 --decoys 2
-  done
-fi
+main=$(main_network "$dir" "$size")
 empty=$dir/empty
 mkdir -p "$empty"
 for name in "${lists[@]}"; do : >"$empty/$name"; done
@@ -94,14 +83,6 @@ peers=()
 if command -v rg >/dev/null; then peers+=(rg rg1); else echo "note: rg is not installed; its columns are left out" >&2; fi
 if command -v grep >/dev/null; then peers+=(grep); else echo "note: grep is not installed; its column is left out" >&2; fi
 
-# Keys for a whole run: two bytes for every key wait (the title, each page
-# pause, the end of the search), the subject with its Enter, and an empty
-# answer that ends the program.
-keys_for() {  # NET SUBJECT OUT
-  local pauses
-  pauses=$(cd "$1" && "$build/bench/scan_bench" "$2" "${lists[@]}" 2>&1 | sed -n 's/.* reports, \([0-9]*\) page pauses.*/\1/p')
-  { printf '  %s\r' "$2"; head -c $((2 * pauses + 2)) /dev/zero | tr '\0' ' '; printf '\r'; } >"$3"
-}
 printf '  x\r  \r' >"$work/keys-empty"
 
 # One timed run: NAME, then a command for bash with $NET, $SUBJECT, $KEYS and

@@ -42,22 +42,10 @@ done
 
 cmake --build "$build" --target kestrel make_list_file make_odd_list_file scan_bench >/dev/null
 kestrel=$build/kestrel
-lists=(SUBS.1 SUBS.2 SUBS.3 SUBS.4 SUBS.5 SUBS.LST)
-bytes_of() { numfmt --from=iec "$1"; }
+source "$here/bench/search_network.sh"
 
-# The six list files, a sixth of the size each, "zebra finch" in two
-# reportable lines and two decoys of each.
 mkdir -p "$dir"
-main=$dir/main-$size
-if [ ! -f "$main/SUBS.LST" ]; then
-  mkdir -p "$main"
-  seed=0
-  for name in "${lists[@]}"; do
-    seed=$((seed + 1))
-    "$build/bench/make_list_file" "$main/$name" $(( $(bytes_of "$size") / 6 )) --seed $seed \
-      --plant "zebra finch" 2 --decoys 2
-  done
-fi
+main=$(main_network "$dir" "$size")
 # One network per awkward content: the content as SUBS.1, the others empty.
 odd_kinds=(blank-crlf blank-cr blank-lf near-miss nul nul-only long long-short)
 for kind in "${odd_kinds[@]}"; do
@@ -76,14 +64,6 @@ work=$(mktemp -d)
 out=$(mktemp -d "$out_dir/kestrel-bench-out.XXXXXX")
 trap 'rm -rf "$work" "$out"' EXIT
 
-# Keys for a whole run: two bytes for every key wait (the title, each page
-# pause, the end of the search), the subject with its Enter, and an empty
-# answer that ends the program.
-keys_for() {  # NET SUBJECT OUT
-  local pauses
-  pauses=$(cd "$1" && "$build/bench/scan_bench" "$2" "${lists[@]}" 2>&1 | sed -n 's/.* reports, \([0-9]*\) page pauses.*/\1/p')
-  { printf '  %s\r' "$2"; head -c $((2 * pauses + 2)) /dev/zero | tr '\0' ' '; printf '\r'; } >"$3"
-}
 
 peers=()
 if command -v rg >/dev/null; then peers+=(rg); else echo "note: rg is not installed; its column is left out" >&2; fi
