@@ -13,24 +13,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "support/child_process.h"
 #include "terminal/cp437.h"
 #include "terminal/utf8.h"
 
 namespace {
-
-long now_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
-std::vector<std::string> door_environment(const std::vector<std::string>& extra) {
-    std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm-256color"};
-    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"})
-        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-    env.insert(env.end(), extra.begin(), extra.end());
-    return env;
-}
 
 void write_fully(int fd, const std::string& bytes) {
     std::size_t at = 0;
@@ -96,7 +83,7 @@ void DoorBoard::start(const DoorStart& how) {
     }
     std::vector<std::string> args = {KESTREL_BINARY, "--door", drop_file_path()};
     args.insert(args.end(), how.args.begin(), how.args.end());
-    std::vector<std::string> env = door_environment(how.env);
+    std::vector<std::string> env = child_environment(how.env);
     std::string out_file = files_.file("stdout"), err_file = files_.file("stderr");
     pid_ = fork();
     if (pid_ == 0) {

@@ -8,13 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
-namespace {
+#include "support/child_process.h"
 
-long now_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
+namespace {
 
 // Runs the program with exactly this environment, standard input from
 // /dev/null; returns what it writes to standard output.

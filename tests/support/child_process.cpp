@@ -1,0 +1,25 @@
+#include "support/child_process.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <time.h>
+
+std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
+    std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"};
+    const char* home = std::getenv("HOME");
+    env.push_back(std::string("HOME=") + (home ? home : "/"));
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    for (const std::string& entry : extra) {
+        std::string name = entry.substr(0, entry.find('='));
+        std::erase_if(env, [&](const std::string& e) { return e.substr(0, e.find('=')) == name; });
+        if (entry.find('=') != std::string::npos) env.push_back(entry);
+    }
+    return env;
+}
+
+long now_ms() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// What the harness's runners share when they start the real program: its
+// environment and the clock their waits are timed by.
+#include <string>
+#include <vector>
+
+// PATH, HOME, TERM=xterm-256color, LANG=C.UTF-8 and the sanitizers' options of
+// the test process. Entries of extra add "NAME=value" or replace one; a bare
+// "NAME" removes it.
+std::vector<std::string> child_environment(const std::vector<std::string>& extra);
+
+// Milliseconds on the monotonic clock.
+long now_ms();
