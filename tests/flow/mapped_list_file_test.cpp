@@ -175,6 +175,21 @@ void count_passed_on(int, siginfo_t* info, void*) {
     passed_on_count = passed_on_count + 1;
 }
 
+// The mapped source of the open list file, which sends itself a SIGBUS as
+// its first window is mapped and cuts the file at path to 100 bytes as its
+// third is; a cut that fails sets *cut_failed.
+ListSource signal_then_cut(const ListSource& mapped, const std::string& path, bool* cut_failed) {
+    ListSource source = mapped;
+    source.map = [mapped, path, cut_failed, windows = 0](std::uint64_t offset) mutable {
+        ListWindow window = mapped.map(offset);
+        ++windows;
+        if (windows == 1) kill(getpid(), SIGBUS);
+        if (windows == 3 && truncate(path.c_str(), 100) != 0) *cut_failed = true;
+        return window;
+    };
+    return source;
+}
+
 TEST_F(MappedListFile, OnlyAFaultInsideTheWindowIsTheGuardsOwn) {
     struct sigaction mine {}, before {};
     mine.sa_sigaction = count_passed_on;
@@ -191,18 +206,10 @@ TEST_F(MappedListFile, OnlyAFaultInsideTheWindowIsTheGuardsOwn) {
         {
             ListSource mapped = list_file_source();
             ASSERT_TRUE(mapped.map);
-            int windows = 0;
-            ListSource source = mapped;
-            source.map = [&](std::uint64_t offset) {
-                ListWindow window = mapped.map(offset);
-                ++windows;
-                if (windows == 1) kill(getpid(), SIGBUS);
-                if (windows == 3) {
-                    EXPECT_EQ(truncate(path.c_str(), 100), 0);
-                }
-                return window;
-            };
+            bool cut_failed = false;
+            ListSource source = signal_then_cut(mapped, path, &cut_failed);
             Outcome got = scan(source);
+            EXPECT_FALSE(cut_failed);
             EXPECT_EQ(passed_on_count, file) << "the sent signal is passed on, not swallowed";
             EXPECT_EQ(passed_on.si_code, SI_USER);
             EXPECT_EQ(got.failure, 57) << "the truncation after it is still caught";
@@ -223,16 +230,10 @@ void scan_with_sent_signal_then_cut(const std::string& path, void (*action)(int)
     open_list_file(path);
     ListSource mapped = list_file_source();
     if (!mapped.map) _exit(2);
-    int windows = 0;
-    ListSource source = mapped;
-    source.map = [&](std::uint64_t offset) {
-        ListWindow window = mapped.map(offset);
-        ++windows;
-        if (windows == 1) kill(getpid(), SIGBUS);
-        if (windows == 3 && truncate(path.c_str(), 100) != 0) _exit(3);
-        return window;
-    };
-    _exit(scan(source).failure);
+    bool cut_failed = false;
+    ListSource source = signal_then_cut(mapped, path, &cut_failed);
+    int failure = scan(source).failure;
+    _exit(cut_failed ? 3 : failure);
 }
 
 TEST_F(MappedListFile, ASentSignalIsNeitherSwallowedNorDisarmsTheGuard) {
