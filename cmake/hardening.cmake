@@ -24,21 +24,24 @@ if(KESTREL_HARDENING AND NOT KESTREL_SANITIZE AND NOT KESTREL_FUZZ)
   set(kestrel_optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
   set(kestrel_hardened "")
 
-  if(NOT kestrel_user_cxx MATCHES "-f(no-)?stack-protector")
-    check_cxx_compiler_flag(-fstack-protector-strong KESTREL_HAS_STACK_PROTECTOR)
-    if(KESTREL_HAS_STACK_PROTECTOR)
-      add_compile_options("$<${kestrel_optimised}:-fstack-protector-strong>")
-      list(APPEND kestrel_hardened -fstack-protector-strong)
+  # A compiler flag, where the compiler takes it and the user's flags say
+  # nothing that matches the pattern.
+  function(kestrel_harden_with flag pattern)
+    if(kestrel_user_cxx MATCHES "${pattern}")
+      return()
     endif()
-  endif()
+    string(MAKE_C_IDENTIFIER "KESTREL_HAS${flag}" has)
+    check_cxx_compiler_flag(${flag} ${has})
+    if(${has})
+      add_compile_options("$<${kestrel_optimised}:${flag}>")
+      set(kestrel_hardened ${kestrel_hardened} ${flag} PARENT_SCOPE)
+    endif()
+  endfunction()
 
-  if(NOT kestrel_user_cxx MATCHES "-f(no-)?stack-clash-protection")
-    check_cxx_compiler_flag(-fstack-clash-protection KESTREL_HAS_STACK_CLASH)
-    if(KESTREL_HAS_STACK_CLASH)
-      add_compile_options("$<${kestrel_optimised}:-fstack-clash-protection>")
-      list(APPEND kestrel_hardened -fstack-clash-protection)
-    endif()
-  endif()
+  kestrel_harden_with(-fstack-protector-strong "-f(no-)?stack-protector")
+  kestrel_harden_with(-fstack-clash-protection "-f(no-)?stack-clash-protection")
+  # x86 only; other targets refuse the flag, and the check leaves it out.
+  kestrel_harden_with(-fcf-protection "-fcf-protection")
 
   # Level 3 checks sizes known only at run time too; it needs the compiler's
   # __builtin_dynamic_object_size (GCC 12, clang 9) and a C library that
@@ -63,15 +66,6 @@ if(KESTREL_HARDENING AND NOT KESTREL_SANITIZE AND NOT KESTREL_FUZZ)
     endif()
     add_compile_options("$<${kestrel_optimised}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=${kestrel_fortify}>")
     list(APPEND kestrel_hardened -D_FORTIFY_SOURCE=${kestrel_fortify})
-  endif()
-
-  # x86 only; other targets refuse the flag, and the check leaves it out.
-  if(NOT kestrel_user_cxx MATCHES "-fcf-protection")
-    check_cxx_compiler_flag(-fcf-protection KESTREL_HAS_CF_PROTECTION)
-    if(KESTREL_HAS_CF_PROTECTION)
-      add_compile_options("$<${kestrel_optimised}:-fcf-protection>")
-      list(APPEND kestrel_hardened -fcf-protection)
-    endif()
   endif()
 
   if(NOT kestrel_user_cxx MATCHES "-f(no-)?(pie|PIE)" AND NOT kestrel_user_ld MATCHES "-(no-)?pie")
