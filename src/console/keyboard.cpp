@@ -42,34 +42,46 @@ void await_or_end() {
     if (!await_key()) throw ProgramEnd{EndKind::input_ended};
 }
 
-}  // namespace
-
-Bytes key_text(PcKey key) {
-    if (key.ctrl_break) return {};
-    if (key.code != 0) return Bytes(1, static_cast<char>(key.code));
-    if (key.scan == 0 && input_redirected) return Bytes(1, '\0');  // a NUL input byte
-    if (reported(key.scan)) return Bytes{'\0', static_cast<char>(key.scan)};
-    return {};
+// Whether a poll reports the key: whether its text is not empty.
+bool polled(PcKey key) {
+    if (key.ctrl_break) return false;
+    // A NUL input byte is reported too.
+    return key.code != 0 || (key.scan == 0 && input_redirected) || reported(key.scan);
 }
 
-Bytes poll_key() {
+// The poll without the text: false where no key waits.
+bool poll_pc_key(PcKey& key) {
     for (;;) {
         if (!key_waiting()) {
-            if (!input_redirected) return {};
+            if (!input_redirected) return false;
             await_or_end();
         }
-        Bytes text = key_text(take_key());
-        if (!text.empty()) return text;
+        key = take_key();
+        if (polled(key)) return true;
     }
 }
 
+}  // namespace
+
+Bytes key_text(PcKey key) {
+    if (!polled(key)) return {};
+    if (key.code != 0 || key.scan == 0) return Bytes(1, static_cast<char>(key.code));
+    return Bytes{'\0', static_cast<char>(key.scan)};
+}
+
+Bytes poll_key() {
+    PcKey key;
+    return poll_pc_key(key) ? key_text(key) : Bytes{};
+}
+
 void wait_any_key(bool break_exits) {
-    poll_key();
+    PcKey key;
+    poll_pc_key(key);
     for (;;) {
         await_or_end();
-        PcKey key = take_key();
+        key = take_key();
         if (key.ctrl_break && break_exits) throw BreakKey{};
-        if (!key_text(key).empty()) return;
+        if (polled(key)) return;
     }
 }
 

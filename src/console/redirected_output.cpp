@@ -9,6 +9,8 @@
 #include "console/control_bytes.h"
 #include "console/screen_size.h"
 
+bool redirected_rows_ready = false;
+
 namespace {
 
 // The most room text_room may be asked for.
@@ -77,12 +79,14 @@ void append_line_end() {
 }  // namespace
 
 void write_redirected(const Bytes& s, bool fit_rule) {
+    redirected_rows_ready = false;
     if (fit_rule) fit(s.size());
     append_piece(s);
     send_held();
 }
 
 void write_redirected_line(const Bytes& s) {
+    redirected_rows_ready = false;
     fit(s.size());
     append_piece(s);
     append_line_end();
@@ -90,6 +94,7 @@ void write_redirected_line(const Bytes& s) {
 }
 
 void write_redirected_joined(std::string_view first, std::string_view second, bool then_line_end) {
+    redirected_rows_ready = false;
     fit(first.size() + second.size());
     append_piece(first);
     append_piece(second);
@@ -105,6 +110,7 @@ void write_redirected_rows(std::string_view rows) {
         std::memcpy(room, rows.data(), rows.size());
         return redirected_rows_written(rows.size());
     }
+    redirected_rows_ready = false;
     held.append(rows);
     output_col = 1;
     send_held();
@@ -112,6 +118,7 @@ void write_redirected_rows(std::string_view rows) {
 
 char* redirected_rows_room(std::size_t size) {
     if (output_col != 1 || !held.empty() || batch_depth > 0) return nullptr;
+    redirected_rows_ready = true;
     // Mostly the room offered before still holds the rows: no call then.
     if (console_hooks.text_end - console_hooks.text_at >= static_cast<std::ptrdiff_t>(size))
         return console_hooks.text_at;
@@ -120,14 +127,16 @@ char* redirected_rows_room(std::size_t size) {
 }
 
 void reset_redirected_output() {
+    redirected_rows_ready = false;
     output_col = 1;
     held.clear();
     batch_depth = 0;
 }
 
-OutputBatch::OutputBatch() { ++batch_depth; }
+OutputBatch::OutputBatch() { redirected_rows_ready = false; ++batch_depth; }
 
 OutputBatch::~OutputBatch() noexcept(false) {
+    redirected_rows_ready = false;
     --batch_depth;
     // While unwinding, what is held goes out with the next text.
     if (std::uncaught_exceptions() == 0) send_held();

@@ -41,6 +41,16 @@ char* redirected_rows_room(std::size_t size);
 // their line end.
 inline void redirected_rows_written(std::size_t size) { console_hooks.text_at += size; }
 
+// Set where the last call for room found the count at column 1 with nothing
+// held and no batch open, and nothing has written text since: then only the
+// room's size is left to look at, for a run of rows written one after another.
+extern bool redirected_rows_ready;
+inline char* rows_room_at_once(std::size_t size) {
+    if (redirected_rows_ready && console_hooks.text_end - console_hooks.text_at >= static_cast<std::ptrdiff_t>(size))
+        return console_hooks.text_at;
+    return redirected_rows_room(size);
+}
+
 // Column count back to 1 (the start of the output), nothing held.
 void reset_redirected_output();
 

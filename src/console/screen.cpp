@@ -171,11 +171,7 @@ void clear_screen() {
     if (blank_screen()) changed();
 }
 
-void set_colour(int fg, int bg) {
-    if (fg < 0 || fg > 31 || bg < 0 || bg > 15) raise_failure(5);
-    // Backgrounds 8 to 15 cannot show and never blink: they show as 0 to 7.
-    screen.attr = static_cast<std::uint8_t>((fg >= 16 ? 0x80 : 0) | (bg % 8) << 4 | fg % 16);
-}
+void refuse_colour() { raise_failure(5); }
 
 void move_cursor(int row, int col) {
     int last_row = screen.key_line ? scroll_bottom : screen_rows;

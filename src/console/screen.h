@@ -37,7 +37,13 @@ extern ScreenState screen;
 void reset_screen();
 
 void clear_screen();
-void set_colour(int fg, int bg);      // failure 5 outside fg 0-31, bg 0-15
+// Failure 5 outside fg 0-31, bg 0-15.
+[[noreturn]] void refuse_colour();
+inline void set_colour(int fg, int bg) {
+    if (fg < 0 || fg > 31 || bg < 0 || bg > 15) refuse_colour();
+    // Backgrounds 8 to 15 cannot show and never blink: they show as 0 to 7.
+    screen.attr = static_cast<std::uint8_t>((fg >= 16 ? 0x80 : 0) | (bg % 8) << 4 | fg % 16);
+}
 void move_cursor(int row, int col);   // failure 5 outside row 1-25, col 1-80
                                       // (row 25 refused while the key line is on)
 

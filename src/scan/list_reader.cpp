@@ -81,10 +81,6 @@ bool fill_list_buffer(ListReader& r, std::size_t want) {
     return r.pos < r.end;
 }
 
-void check_list_source(const ListReader& r) {
-    if (r.source->lost && *r.source->lost) raise_failure(57);
-}
-
 void note_progress(ListReader& r) {
     const std::uint64_t at = r.window_offset + r.pos;
     if (at < r.busy_mark) return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/failure.h"
 #include "scan/list_source.h"
 #include "scan/quick_search.h"
 #include "scan/subs_line.h"
@@ -53,7 +54,9 @@ void open_list_reader(ListReader& reader, ListSource& source);
 bool fill_list_buffer(ListReader& reader, std::size_t want);
 
 // Raises failure 57 when the source has lost bytes the reader may have seen.
-void check_list_source(const ListReader& reader);
+inline void check_list_source(const ListReader& reader) {
+    if (reader.source->lost && *reader.source->lost) raise_failure(57);
+}
 
 // Tells the console once a megabyte that the scan is busy: a frame held back
 // goes out even while no report changes the screen.

@@ -30,10 +30,6 @@ void put_row(const Bytes& text, const Bytes& row) {
 
 }  // namespace
 
-void page_check(const Bytes& banner, float& page_line_counter) {
-    if (page_line_counter >= page_threshold) page_pause(banner, page_line_counter);
-}
-
 void page_pause(const Bytes& banner, float& page_line_counter) {
     set_colour(20, 1);
     put_row(pause_line, pause_row);

@@ -8,5 +8,7 @@
 // The page line counter at which the page test pauses.
 constexpr int page_threshold = 19;
 
-void page_check(const Bytes& banner, float& page_line_counter);
 void page_pause(const Bytes& banner, float& page_line_counter);
+inline void page_check(const Bytes& banner, float& page_line_counter) {
+    if (page_line_counter >= page_threshold) page_pause(banner, page_line_counter);
+}

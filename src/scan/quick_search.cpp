@@ -317,6 +317,14 @@ __attribute__((target("avx2"))) std::size_t crlf_run_start_avx2(const std::uint8
 
 }  // namespace
 
+bool wide_vectors_usable() {
+#if defined(__x86_64__)
+    return have_avx2();
+#else
+    return false;
+#endif
+}
+
 BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length) {
     std::size_t rare = 0, other = length - 1;
     for (std::size_t k = 0; k < length; ++k)

@@ -95,4 +95,7 @@ std::size_t find_cr_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::si
 void append_without_nuls(std::string& line, const std::uint8_t* from, std::size_t size);
 constexpr std::size_t quick_search_overread = 64;
 
+// The processor runs the searches' AVX2 paths (x86-64 only).
+bool wide_vectors_usable();
+
 inline bool nul_or_ctrl_z(std::uint8_t b) { return b == 0 || b == 26; }

@@ -9,7 +9,11 @@
 #include "console/redirected_output.h"
 #include "console/screen.h"
 
-#if defined(__SSE2__)
+#include "scan/quick_search.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -110,7 +114,74 @@ bool report_rows_at_once(std::string_view line) {
     report_text_of({}, {}, true);
 }
 
+#if defined(__x86_64__)
+
+// The rows of a found line from four loads: the first sixteen bytes (type and
+// host) shuffled into the first 32 bytes of the rows, bytes 5 to 20 (the
+// flags) into the next sixteen, and the description's 64 bytes stored whole
+// behind them, the line end pair written over what lies past its shown part.
+// The same loads tell whether a byte below 14 stands in the shown part.
+// Returns the size written, or 0 (nothing kept) for a line the general path
+// lays out.
+constexpr std::size_t found_rows_room = desc_at + 64 + 2;
+
+__attribute__((target("avx2"))) inline __m256i load32(const char* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// A bit for each byte below 14.
+__attribute__((target("avx2"))) inline std::uint32_t low(__m256i v) {
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(13)), v)));
+}
+
+__attribute__((target("avx2"))) std::size_t found_rows_at(const char* line, std::size_t size, char* out) {
+    const std::size_t desc = std::min(size - (desc_field.first_column - 1), desc_field.width);
+    const __m256i head = load32(line);
+    const __m256i d0 = load32(line + desc_field.first_column - 1), d1 = load32(line + desc_field.first_column + 31);
+    static_assert(desc_field.width < 64);
+    const std::uint64_t in_desc = static_cast<std::uint64_t>(low(d0)) | static_cast<std::uint64_t>(low(d1)) << 32;
+    if ((low(head) & 0xFFFFFu) | (in_desc & ((std::uint64_t{1} << desc) - 1))) return 0;
+    // Template bytes where a field goes are 0, and the shuffles give 0 (index
+    // 0x80) everywhere else, so an or joins the two.
+    static_assert(host_field.first_column == 9 && type_field.first_column == 1 && flags_field.first_column == 15);
+    const __m256i rows_a = _mm256_setr_epi8('H', 'o', 's', 't', ':', ' ', 0, 0, 0, 0, 0, ' ', ' ', 'T', 'y', 'p',  //
+                                            'e', ':', ' ', 0, 0, 0, 0, 0, 0, 0, ' ', ' ', 'F', 'l', 'a', 'g');
+    const __m256i fields_a = _mm256_setr_epi8(-128, -128, -128, -128, -128, -128, 8, 9, 10, 11, 12, -128, -128, -128,
+                                              -128, -128,  //
+                                              -128, -128, -128, 0, 1, 2, 3, 4, 5, 6, -128, -128, -128, -128, -128, -128);
+    const __m128i rows_b = _mm_setr_epi8('s', ':', ' ', 0, 0, 0, 0, 0, '\r', '\n', 'D', 'e', 's', 'c', ':', ' ');
+    const __m128i fields_b = _mm_setr_epi8(-128, -128, -128, 10, 11, 12, 13, 14, -128, -128, -128, -128, -128, -128,
+                                           -128, -128);
+    const __m256i first16 = _mm256_broadcastsi128_si256(_mm256_castsi256_si128(head));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                        _mm256_or_si256(rows_a, _mm256_shuffle_epi8(first16, fields_a)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32),
+                     _mm_or_si128(rows_b, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 4)), fields_b)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + desc_at), d0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + desc_at + 32), d1);
+    std::memcpy(out + desc_at + desc, "\r\n\r\n", 4);
+    return desc_at + desc + 4;
+}
+
+#endif
+
 }  // namespace
+
+void report_found_entry(std::string_view line, float& page_line_counter) {
+#if defined(__x86_64__)
+    static const bool wide = wide_vectors_usable();
+    if (output_redirected && wide && line.size() >= desc_field.first_column) {
+        if (char* room = rows_room_at_once(found_rows_room)) {
+            if (const std::size_t size = found_rows_at(line.data(), line.size(), room)) {
+                redirected_rows_written(size);
+                page_line_counter += 3;
+                return;
+            }
+        }
+    }
+#endif
+    report_entry(line, page_line_counter);
+}
 
 void report_entry(std::string_view line, float& page_line_counter) {
     if (!output_redirected || !report_rows_at_once(line)) report_text_by_text(line);

@@ -316,14 +316,7 @@ bool plain_line_reported(const ListReader& r, const SubsLine& line, const Bytes&
 
 }  // namespace
 
-bool next_reported_view(ListReader& r, const Bytes& subject, std::string_view& line) {
-    // The lines the walk found ahead come first; nothing has moved the
-    // bytes they lie in.
-    if (r.found_next < r.found_count) {
-        line = view_of(r, r.found[r.found_next++]);
-        check_list_source(r);
-        return true;
-    }
+bool search_reported_view(ListReader& r, const Bytes& subject, std::string_view& line) {
     // One scan searches for one subject: its filter is worked out once.
     if (!r.filter_ready) {
         r.quick = quick_subject(subject);
@@ -331,8 +324,10 @@ bool next_reported_view(ListReader& r, const Bytes& subject, std::string_view& l
         if (r.quick) {
             r.pair = byte_pair_of(bytes, subject.size());
             prepare_folded_subject(r.folded, bytes, subject.size());
-            r.plain_line.reserve(longest_subs_line + quick_search_overread);
         }
+        // Room behind the longest line for the overread of the compare and
+        // of the report's loads.
+        r.plain_line.reserve(longest_subs_line + quick_search_overread);
         r.filter_ready = true;
     }
     while (!list_at_end(r)) {

@@ -11,5 +11,21 @@
 // line; false at the end of the file. Lines in between are read and dropped.
 bool next_reported_line(ListReader& reader, const Bytes& subject, SubsLine& line);
 // The same, the line seen where it lies, in the reader's buffer or its last
-// plain line: good until the reader is used again. No copy per report.
+// plain line: good until the reader is used again, and readable
+// quick_search_overread bytes past its end. No copy per report.
 bool next_reported_view(ListReader& reader, const Bytes& subject, std::string_view& line);
+
+// The search behind next_reported_view, for when no line found ahead waits.
+bool search_reported_view(ListReader& reader, const Bytes& subject, std::string_view& line);
+
+// The lines the walk found ahead come first; nothing has moved the bytes they
+// lie in. Inline: a dense search takes most of its lines from here.
+inline bool next_reported_view(ListReader& r, const Bytes& subject, std::string_view& line) {
+    if (r.found_next < r.found_count) {
+        const LineSpan span = r.found[r.found_next++];
+        line = std::string_view(reinterpret_cast<const char*>(r.data + span.start), span.end - span.start);
+        check_list_source(r);
+        return true;
+    }
+    return search_reported_view(r, subject, line);
+}

@@ -32,7 +32,7 @@ void scan_list_file(ListSource& file, const Bytes& subject, const Bytes& banner,
     }
     std::string_view line;
     while (next_reported_view(reader, subject, line)) {
-        report_entry(line, page_line_counter);
+        report_found_entry(line, page_line_counter);
         page_check(banner, page_line_counter);
     }
 }

@@ -1,7 +1,8 @@
 // The entry report with standard output redirected, laid out at once where it
 // can be, against the report written text by text through put_text and
 // put_line: the same bytes from every starting column, for lines of every
-// length with and without control bytes in their fields.
+// length with and without control bytes in their fields, and a found line
+// read past its end.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -77,6 +78,15 @@ Bytes output_of(const Bytes& lead, void (*report)(std::string_view, float&), con
     return output;
 }
 
+// A found line is read past its end: here the bytes behind it are line
+// ends, NULs and glyphs, which must not reach the report.
+void report_found_in_buffer(std::string_view line, float& counter) {
+    static std::mt19937 junk(5);
+    std::string buffer(line);
+    for (std::size_t k = 0; k < 64; ++k) buffer.push_back("\r\n\0\tx"[junk() % 5]);
+    report_found_entry(std::string_view(buffer.data(), line.size()), counter);
+}
+
 TEST(ReportOutput, RedirectedReportEqualsItsTextsOneByOne) {
     for (bool in_place : {false, true}) {
         console_hooks = ConsoleHooks{};
@@ -91,9 +101,12 @@ TEST(ReportOutput, RedirectedReportEqualsItsTextsOneByOne) {
             const SubsLine line = random_line(rng);
             const Bytes lead = random_lead(rng);
             const Bytes expected = output_of(lead, report_text_by_text, line);
-            page_line_counter = 0;
-            ASSERT_EQ(output_of(lead, report_entry, line), expected) << "round " << round << ", in place " << in_place;
-            EXPECT_EQ(page_line_counter, 3);
+            for (auto report : {report_entry, report_found_in_buffer}) {
+                page_line_counter = 0;
+                ASSERT_EQ(output_of(lead, report, line), expected)
+                    << "round " << round << ", in place " << in_place << ", found " << (report != report_entry);
+                EXPECT_EQ(page_line_counter, 3);
+            }
         }
     }
     output_redirected = false;
