@@ -13,9 +13,6 @@ bool redirected_rows_ready = false;
 
 namespace {
 
-// The most room text_room may be asked for.
-constexpr std::size_t text_room_limit = 256;
-
 int output_col = 1;  // 1..81, as the screen's cursor column
 
 // Bytes waiting to be sent: the text of one call, or of a whole batch.
@@ -106,7 +103,7 @@ bool redirected_at_line_start() { return output_col == 1; }
 
 void write_redirected_rows(std::string_view rows) {
     // In place where the output offers room, with no copy on the way.
-    if (char* room = rows.size() <= text_room_limit ? redirected_rows_room(rows.size()) : nullptr) {
+    if (char* room = rows.size() <= rows_room_limit ? redirected_rows_room(rows.size()) : nullptr) {
         std::memcpy(room, rows.data(), rows.size());
         return redirected_rows_written(rows.size());
     }

@@ -37,6 +37,8 @@ void write_redirected_rows(std::string_view rows);
 // output (nullptr where the count is not at column 1, the output offers none,
 // or a batch holds text), then the first size of them sent.
 char* redirected_rows_room(std::size_t size);
+// The most room that may be asked for.
+constexpr std::size_t rows_room_limit = 256;
 // The count stays at column 1: room is given only there, and rows end with
 // their line end.
 inline void redirected_rows_written(std::size_t size) { console_hooks.text_at += size; }

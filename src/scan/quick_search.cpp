@@ -206,12 +206,28 @@ __attribute__((target("avx2"))) inline std::uint64_t subject_places(const std::u
     return two_masks(pair_hits(buf, i, pair, v), pair_hits(buf, i + 32, pair, v));
 }
 
-template <bool one_byte>
+// The subject compared at s, sixteen bytes at a time as folded_equal_at
+// does, inline: a walk that calls nothing keeps its vectors in registers.
+__attribute__((target("avx2"))) inline bool folded_equal_here(const std::uint8_t* s, const FoldedSubject& folded) {
+    for (std::size_t k = 0; k < folded.length; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        const __m128i same =
+            _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(folded.cases + k))),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(folded.bytes + k)));
+        const unsigned want = folded.length - k >= 16 ? 0xFFFFu : (1u << (folded.length - k)) - 1;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(same)) & want) != want) return false;
+    }
+    return true;
+}
+
+// Whether the subject stands at one of the places (bits of the block from
+// i); where the pair is exact, a place is the whole compare.
+template <bool exact>
 __attribute__((target("avx2"))) inline bool subject_at_some(const std::uint8_t* buf, std::size_t i,
                                                             std::uint64_t places, const FoldedSubject& folded) {
-    if constexpr (one_byte) return places != 0;
+    if constexpr (exact) return places != 0;
     for (; places; places &= places - 1)
-        if (folded_equal_at(buf + i + __builtin_ctzll(places), folded)) return true;
+        if (folded_equal_here(buf + i + __builtin_ctzll(places), folded)) return true;
     return false;
 }
 
@@ -219,27 +235,72 @@ __attribute__((target("avx2"))) inline bool subject_at_some(const std::uint8_t* 
 inline std::uint64_t below(std::size_t k) { return k >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << k) - 1; }
 inline std::uint64_t from_on(std::size_t block, std::size_t k) { return k > block ? ~below(k - block) : ~std::uint64_t{0}; }
 
-// The line ends and the places of a block come from one set of loads, and a
-// line that begins inside the block is taken from the same masks: a line of
-// list text is about one block long, so most lines cost one round.
-template <bool one_byte>
+// A LF directly before the CR at k is a character of its line unless a CR
+// before it ends a line: one with no LF before it, or at p, where the walk
+// began with a line.
+inline bool cr_may_not_end(const std::uint8_t* buf, std::size_t p, std::size_t k) {
+    return k > p && buf[k - 1] == 10 && !(k >= p + 2 && buf[k - 2] == 13 && !(k >= p + 3 && buf[k - 3] == 10));
+}
+
+// The line ends and the places of a block come from one set of loads. A
+// block with no place in it, no NUL and no Ctrl-Z is passed over whole but
+// for its last CR, behind which the next line starts; the lines of any other
+// block are taken one by one. Of the CRs passed over, only that last one is
+// looked at closer, when its line start is needed: one behind a LF that may
+// be a character of its line hands the walk over at the last certain line
+// start, as does a line that holds a NUL or a Ctrl-Z or a CR behind a LF.
+template <bool one_byte, bool exact>
 __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf, std::size_t p, std::size_t to,
                                                          std::size_t data_end, std::size_t span,
-                                                         const BytePair& pair, const FoldedSubject& folded,
+                                                         const BytePair& pair_given, const FoldedSubject& folded,
                                                          LineSpan* lines, std::size_t room) {
+    // A copy the stores of found lines cannot touch: its offsets stay in
+    // registers.
+    const BytePair pair = pair_given;
     const PairVectors v = pair_vectors(pair);
-    const __m256i ends = nibble_table(true);
+    const __m256i cr = _mm256_set1_epi8(13);
     std::size_t start = p, limit = p + span, n = 0;
     bool found = false;  // the subject stands in the line from start
-    for (std::size_t i = p; i < to;) {
+    // The last CR passed over since start, if any: the next line starts
+    // behind it.
+    constexpr std::size_t no_cr = static_cast<std::size_t>(-1);
+    std::size_t last_cr = no_cr;
+    for (std::size_t i = p; i < to; i += 64) {
         _mm_prefetch(reinterpret_cast<const char*>(buf + i + prefetch_distance), _MM_HINT_T0);
-        const std::uint64_t inside = below(to - i) & from_on(i, start);
-        std::uint64_t stops =
-            two_masks(marked_bytes(ends, load_at(buf + i)), marked_bytes(ends, load_at(buf + i + 32))) & inside;
+        const __m256i a = load_at(buf + i), b = load_at(buf + i + 32);
+        const std::uint64_t inside =
+            i + 64 <= to && start <= i ? ~std::uint64_t{0} : below(to - i) & from_on(i, start);
+        std::uint64_t stops = two_masks(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(b, cr));
         std::uint64_t places = subject_places<one_byte>(buf, i, pair, v) & inside;
+        const __m256i special_a = marked_bytes(v.special_table, a), special_b = marked_bytes(v.special_table, b);
+        const __m256i special = _mm256_or_si256(special_a, special_b);
+        if (!_mm256_testz_si256(special, special)) stops |= two_masks(special_a, special_b);
+        stops &= inside;
+        if (!found && !places && _mm256_testz_si256(special, special)) {
+            // No line of the block but one going on past it can hold the subject.
+            if (stops) {
+                last_cr = i + 63 - __builtin_clzll(stops);
+                if (last_cr > limit) {
+                    if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, n};
+                    return {WalkEnd::passed, after_cr(buf, last_cr, data_end), n};
+                }
+            }
+            continue;
+        }
+        if (last_cr != no_cr) {
+            if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, n};
+            start = after_cr(buf, last_cr, data_end);
+            last_cr = no_cr;
+            const std::uint64_t from_start = from_on(i, start);
+            stops &= from_start;
+            places &= from_start;
+        }
         while (stops) {
+            // The bits up to the line's end and the end itself: the places
+            // before it are the line's; both masks lose them after it.
+            const std::uint64_t upto = stops ^ (stops - 1);
             const std::size_t end = i + __builtin_ctzll(stops);
-            if (!found) found = subject_at_some<one_byte>(buf, i, places & below(end - i), folded);
+            if (!found) found = subject_at_some<exact>(buf, i, places & (upto >> 1), folded);
             if (buf[end] != 13 || (end > start && buf[end - 1] == 10)) return {WalkEnd::handed_over, start, n};
             const bool reported = found && described(buf, start, end);
             if (reported) lines[n++] = {start, end};
@@ -251,11 +312,16 @@ __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf
             } else if (start > limit) {
                 return {WalkEnd::passed, start, n};
             }
-            stops &= from_on(i, start);
-            places &= from_on(i, start);
+            // The next line starts behind the CR or its LF, neither of which
+            // is a stop or a place where the subject can begin.
+            stops &= stops - 1;
+            places &= ~upto;
         }
-        if (!found) found = subject_at_some<one_byte>(buf, i, places, folded);
-        i = std::max(i + 64, start);
+        if (!found) found = subject_at_some<exact>(buf, i, places, folded);
+    }
+    if (last_cr != no_cr) {
+        if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, n};
+        start = after_cr(buf, last_cr, data_end);
     }
     return {WalkEnd::handed_over, start, n};
 }
@@ -348,6 +414,9 @@ BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length) {
     pair.end_offset = end;
     pair.end_case = is_letter(subject[end]) ? 0x20 : 0;
     pair.end = subject[end] | pair.end_case;
+    pair.exact = length <= 3;
+    for (std::size_t k = 0; k < length; ++k)
+        if (k != rare && k != other && k != end) pair.exact = false;
     return pair;
 }
 
@@ -405,8 +474,9 @@ LineWalk walk_lines(const std::uint8_t* buf, std::size_t p, std::size_t to, std:
                     const BytePair& pair, const FoldedSubject& folded, LineSpan* lines, std::size_t room) {
 #if defined(__x86_64__)
     if (have_avx2())
-        return folded.length == 1 ? walk_lines_avx2<true>(buf, p, to, data_end, span, pair, folded, lines, room)
-                                  : walk_lines_avx2<false>(buf, p, to, data_end, span, pair, folded, lines, room);
+        return folded.length == 1 ? walk_lines_avx2<true, true>(buf, p, to, data_end, span, pair, folded, lines, room)
+               : pair.exact       ? walk_lines_avx2<false, true>(buf, p, to, data_end, span, pair, folded, lines, room)
+                                  : walk_lines_avx2<false, false>(buf, p, to, data_end, span, pair, folded, lines, room);
 #endif
     return walk_lines_plain(buf, p, to, data_end, span, pair, folded, lines, room);
 }

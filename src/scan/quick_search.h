@@ -20,6 +20,8 @@ struct BytePair {
     std::size_t rare_offset, other_offset;
     std::uint8_t end, end_case;
     std::size_t end_offset;  // one of the two others where no third differs
+    // The three are every byte of the subject: where they stand, it does.
+    bool exact;
 };
 
 BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length);
@@ -63,10 +65,11 @@ bool folded_equal_at(const std::uint8_t* s, const FoldedSubject& folded);
 // subject stands and whose 21st character is above the space goes into
 // lines, [start, end), up to room of them (full, start behind the last).
 // The walk stops before that at the first line it cannot tell the end of
-// (handed_over, start at that line): one that holds a NUL or a Ctrl-Z, one
-// whose CR stands behind a LF, which may not end it, or one that does not end
-// before to; or at the first line start more than span past p or past the
-// last line found (passed, start there). data_end is where the bytes in hand
+// (handed_over, start at that line or at a line start before it, behind the
+// last line found): one that holds a NUL or a Ctrl-Z, one whose CR stands
+// behind a LF, which may not end it, or one that does not end before to; or
+// at a line start more than span past p or past the last line found (passed,
+// start there), where it passes no line of the subject. data_end is where the bytes in hand
 // end, for the LF behind a CR. Reads as next_pair_hits does, with to the last
 // place the subject can begin plus one.
 enum class WalkEnd { full, handed_over, passed };

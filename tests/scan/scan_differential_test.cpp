@@ -117,6 +117,18 @@ TEST(ScanDifferential, CraftedFiles) {
         {"dense reports, a longer subject", dense_lines(300000), "golf"},
         {"dense reports and a LF CR inside a line", dense_lines(2000) + sub_line("golf\n\rgolf\r\n") + dense_lines(2000),
          "golf"},
+        // Lines without the subject among dense reports are passed over a
+        // block at a time: what may end them there must still be seen.
+        {"dense reports and a LF CR in a line without the subject",
+         dense_lines(2000) + sub_line("tea\n\rtea golf\r\n") + sub_line("tea\n\r") + "golf\r\n" +
+             sub_line(std::string(60, '.') + "\n\r" + std::string(70, '.') + "golf\r\n") + dense_lines(2000),
+         "golf"},
+        {"dense reports and empty lines between them",
+         repeat_lines(sub_line("golf") + "\r\n\r\n\n\r\r\n" + sub_line("tea") + "\r\n\r\r\n", 6000), "golf"},
+        {"dense reports and a NUL in a line without the subject",
+         dense_lines(2000) + sub_line("te\0a g\0olf"s) + "\r\n" + dense_lines(2000), "golf"},
+        {"dense reports and a Ctrl-Z in a line without the subject",
+         dense_lines(2000) + sub_line("te\x1a" "a golf") + "\r\n" + dense_lines(2000), "golf"},
         {"dense reports and a line of NULs alone", dense_lines(5000) + std::string(100000, '\0') + "\r\n" + dense_lines(5000),
          "golf"},
         {"NULs filling a line past the longest", sub_line(std::string(50000, '\0') + "golf" + std::string(9, '\0')) + "\r\n",
