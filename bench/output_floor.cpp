@@ -1,6 +1,6 @@
 // The floor of a search that writes its output to a file: the list files
 // read as cat reads them, and given bytes written to a new file as the
-// program writes its output, 64 KiB a write. The bytes to write are mapped
+// program writes its output, 256 KiB a write. The bytes to write are mapped
 // and brought in before the clock starts, so that only the reads of the list
 // files and the writes of the output are timed. Prints the seconds taken.
 //
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         std::perror(argv[2]);
         return 1;
     }
-    constexpr std::size_t piece = 64 * 1024;
+    constexpr std::size_t piece = 256 * 1024;
     for (std::size_t at = 0; at < size; at += piece) {
         if (!write_all(out, bytes + at, std::min(piece, size - at))) {
             std::perror(argv[2]);

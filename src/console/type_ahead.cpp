@@ -40,6 +40,15 @@ void type_key(PcKey key) {
     count_key(key, 1);
 }
 
+void type_char_keys(const unsigned char* bytes, std::size_t size) {
+    if (head >= 4096 && head >= type_ahead.size() / 2) drop_taken();
+    type_ahead.reserve(type_ahead.size() + size);
+    for (std::size_t k = 0; k < size; ++k) {
+        type_ahead.push_back(char_key(bytes[k]));
+        ctrl_cs_waiting += bytes[k] == 3;
+    }
+}
+
 bool key_waiting() {
     if (empty()) collect();
     return !empty();

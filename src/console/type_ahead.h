@@ -2,9 +2,13 @@
 // The type-ahead: the PC keys in the order typed, unbounded, so that no key is
 // ever lost. The back end types into it; the key waits and line entry take
 // from it.
+#include <cstddef>
+
 #include "console/pc_key.h"
 
 void type_key(PcKey key);
+// Each byte as its character key, in order: a file of keys read at once.
+void type_char_keys(const unsigned char* bytes, std::size_t size);
 bool key_waiting();
 void discard_type_ahead();
 void reset_keyboard();

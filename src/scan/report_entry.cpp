@@ -114,16 +114,15 @@ bool report_rows_at_once(std::string_view line) {
     report_text_of({}, {}, true);
 }
 
+}  // namespace
+
 #if defined(__x86_64__)
 
-// The rows of a found line from four loads: the first sixteen bytes (type and
-// host) shuffled into the first 32 bytes of the rows, bytes 5 to 20 (the
-// flags) into the next sixteen, and the description's 64 bytes stored whole
-// behind them, the line end pair written over what lies past its shown part.
-// The same loads tell whether a byte below 14 stands in the shown part.
-// Returns the size written, or 0 (nothing kept) for a line the general path
-// lays out.
-constexpr std::size_t found_rows_room = desc_at + 64 + 2;
+namespace {
+
+// The room the wide layout writes in: its last store ends 64 bytes past
+// the description's start.
+constexpr std::size_t found_rows_room = desc_at + 64;
 
 __attribute__((target("avx2"))) inline __m256i load32(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -134,13 +133,24 @@ __attribute__((target("avx2"))) inline std::uint32_t low(__m256i v) {
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(13)), v)));
 }
 
-__attribute__((target("avx2"))) std::size_t found_rows_at(const char* line, std::size_t size, char* out) {
+}  // namespace
+
+// The rows of a found line from four loads: the first sixteen bytes (type and
+// host) shuffled into the first 32 bytes of the rows, bytes 5 to 20 (the
+// flags) into the next sixteen, and the description's 64 bytes stored whole
+// behind them, the line end pair written over what lies past its shown part.
+// The same loads tell whether a byte below 14 stands in the shown part.
+__attribute__((target("avx2"))) bool found_rows_written(const char* line, std::size_t size) {
+    // The room first: a call for it with the loads in hand would put them
+    // aside and back.
+    char* out = rows_room_at_once(found_rows_room);
+    if (!out) return false;
     const std::size_t desc = std::min(size - (desc_field.first_column - 1), desc_field.width);
     const __m256i head = load32(line);
     const __m256i d0 = load32(line + desc_field.first_column - 1), d1 = load32(line + desc_field.first_column + 31);
     static_assert(desc_field.width < 64);
     const std::uint64_t in_desc = static_cast<std::uint64_t>(low(d0)) | static_cast<std::uint64_t>(low(d1)) << 32;
-    if ((low(head) & 0xFFFFFu) | (in_desc & ((std::uint64_t{1} << desc) - 1))) return 0;
+    if ((low(head) & 0xFFFFFu) | (in_desc & ((std::uint64_t{1} << desc) - 1))) return false;
     // Template bytes where a field goes are 0, and the shuffles give 0 (index
     // 0x80) everywhere else, so an or joins the two.
     static_assert(host_field.first_column == 9 && type_field.first_column == 1 && flags_field.first_column == 15);
@@ -160,28 +170,18 @@ __attribute__((target("avx2"))) std::size_t found_rows_at(const char* line, std:
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + desc_at), d0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + desc_at + 32), d1);
     std::memcpy(out + desc_at + desc, "\r\n\r\n", 4);
-    return desc_at + desc + 4;
+    redirected_rows_written(desc_at + desc + 4);
+    return true;
 }
 
-#endif
+const bool found_rows_wide = wide_vectors_usable();
 
-}  // namespace
+#else
 
-void report_found_entry(std::string_view line, float& page_line_counter) {
-#if defined(__x86_64__)
-    static const bool wide = wide_vectors_usable();
-    if (output_redirected && wide && line.size() >= desc_field.first_column) {
-        if (char* room = rows_room_at_once(found_rows_room)) {
-            if (const std::size_t size = found_rows_at(line.data(), line.size(), room)) {
-                redirected_rows_written(size);
-                page_line_counter += 3;
-                return;
-            }
-        }
-    }
+const bool found_rows_wide = false;
+bool found_rows_written(const char*, std::size_t) { return false; }
+
 #endif
-    report_entry(line, page_line_counter);
-}
 
 void report_entry(std::string_view line, float& page_line_counter) {
     if (!output_redirected || !report_rows_at_once(line)) report_text_by_text(line);

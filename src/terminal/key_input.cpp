@@ -47,12 +47,13 @@ int decode_pending(long now_ms) {
     std::size_t unfinished = decoding && dropping_cursor_reports ? drop_cursor_reports(pending) : Bytes::npos;
     std::size_t limit = unfinished != Bytes::npos && !timed_out ? unfinished : pending.size();
     const auto* p = reinterpret_cast<const std::uint8_t*>(pending.data());
+    if (!decoding && limit > 0) {
+        // Bytes from a file are keys as they stand.
+        type_char_keys(p, limit);
+        typed = static_cast<int>(limit);
+        at = limit;
+    }
     while (at < limit) {
-        if (!decoding) {
-            type_key(char_key(p[at++]));
-            ++typed;
-            continue;
-        }
         if (p[at] == 26 && ctrl_z_stops) {
             ++at;
             stop_by_request();

@@ -17,7 +17,10 @@
 
 namespace {
 
-constexpr std::size_t flush_at = 1 << 16;
+// A write of 256 KiB: what a write costs the kernel beside its bytes is paid
+// a quarter as often as at 64 KiB, and the buffer still stays in a core's
+// cache.
+constexpr std::size_t flush_at = 1 << 18;
 // Beyond flush_at, room for the largest piece handed out in place. Two
 // buffers: where the program may run on two cores, one is written by the
 // writer thread while the other fills.
