@@ -249,6 +249,10 @@ inline bool cr_may_not_end(const std::uint8_t* buf, std::size_t p, std::size_t k
 // looked at closer, when its line start is needed: one behind a LF that may
 // be a character of its line hands the walk over at the last certain line
 // start, as does a line that holds a NUL or a Ctrl-Z or a CR behind a LF.
+inline std::size_t found_count(const LineSpan* lines, const LineSpan* out) {
+    return static_cast<std::size_t>(out - lines);
+}
+
 template <bool one_byte, bool exact>
 __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf, std::size_t p, std::size_t to,
                                                          std::size_t data_end, std::size_t span,
@@ -259,7 +263,9 @@ __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf
     const BytePair pair = pair_given;
     const PairVectors v = pair_vectors(pair);
     const __m256i cr = _mm256_set1_epi8(13);
-    std::size_t start = p, limit = p + span, n = 0;
+    std::size_t start = p, limit = p + span;
+    LineSpan* out = lines;  // where the next line found goes
+    LineSpan* const full = lines + room;
     bool found = false;  // the subject stands in the line from start
     // The last CR passed over since start, if any: the next line starts
     // behind it.
@@ -281,14 +287,14 @@ __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf
             if (stops) {
                 last_cr = i + 63 - __builtin_clzll(stops);
                 if (last_cr > limit) {
-                    if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, n};
-                    return {WalkEnd::passed, after_cr(buf, last_cr, data_end), n};
+                    if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, found_count(lines, out)};
+                    return {WalkEnd::passed, after_cr(buf, last_cr, data_end), found_count(lines, out)};
                 }
             }
             continue;
         }
         if (last_cr != no_cr) {
-            if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, n};
+            if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, found_count(lines, out)};
             start = after_cr(buf, last_cr, data_end);
             last_cr = no_cr;
             const std::uint64_t from_start = from_on(i, start);
@@ -301,16 +307,16 @@ __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf
             const std::uint64_t upto = stops ^ (stops - 1);
             const std::size_t end = i + __builtin_ctzll(stops);
             if (!found) found = subject_at_some<exact>(buf, i, places & (upto >> 1), folded);
-            if (buf[end] != 13 || (end > start && buf[end - 1] == 10)) return {WalkEnd::handed_over, start, n};
+            if (buf[end] != 13 || (end > start && buf[end - 1] == 10)) return {WalkEnd::handed_over, start, found_count(lines, out)};
             const bool reported = found && described(buf, start, end);
-            if (reported) lines[n++] = {start, end};
+            if (reported) *out++ = {start, end};
             found = false;
             start = after_cr(buf, end, data_end);
             if (reported) {
-                if (n == room) return {WalkEnd::full, start, n};
+                if (out == full) return {WalkEnd::full, start, found_count(lines, out)};
                 limit = start + span;
             } else if (start > limit) {
-                return {WalkEnd::passed, start, n};
+                return {WalkEnd::passed, start, found_count(lines, out)};
             }
             // The next line starts behind the CR or its LF, neither of which
             // is a stop or a place where the subject can begin.
@@ -320,10 +326,10 @@ __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf
         if (!found) found = subject_at_some<exact>(buf, i, places, folded);
     }
     if (last_cr != no_cr) {
-        if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, n};
+        if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, found_count(lines, out)};
         start = after_cr(buf, last_cr, data_end);
     }
-    return {WalkEnd::handed_over, start, n};
+    return {WalkEnd::handed_over, start, found_count(lines, out)};
 }
 
 __attribute__((target("avx2"))) PairHits next_pair_hits_avx2(const std::uint8_t* buf, std::size_t from,
