@@ -13,7 +13,8 @@ bool empty() { return type_ahead.head == type_ahead.keys.size(); }
 
 void drop_taken_if_many() {
     if (type_ahead.head < 4096 || type_ahead.head < type_ahead.keys.size() / 2) return;
-    type_ahead.keys.erase(type_ahead.keys.begin(), type_ahead.keys.begin() + static_cast<std::ptrdiff_t>(type_ahead.head));
+    const auto taken = type_ahead.keys.begin() + static_cast<std::ptrdiff_t>(type_ahead.head);
+    type_ahead.keys.erase(type_ahead.keys.begin(), taken);
     type_ahead.head = 0;
 }
 

@@ -242,6 +242,10 @@ inline bool cr_may_not_end(const std::uint8_t* buf, std::size_t p, std::size_t k
     return k > p && buf[k - 1] == 10 && !(k >= p + 2 && buf[k - 2] == 13 && !(k >= p + 3 && buf[k - 3] == 10));
 }
 
+inline std::size_t found_count(const LineSpan* lines, const LineSpan* out) {
+    return static_cast<std::size_t>(out - lines);
+}
+
 // The line ends and the places of a block come from one set of loads. A
 // block with no place in it, no NUL and no Ctrl-Z is passed over whole but
 // for its last CR, behind which the next line starts; the lines of any other
@@ -249,9 +253,6 @@ inline bool cr_may_not_end(const std::uint8_t* buf, std::size_t p, std::size_t k
 // looked at closer, when its line start is needed: one behind a LF that may
 // be a character of its line hands the walk over at the last certain line
 // start, as does a line that holds a NUL or a Ctrl-Z or a CR behind a LF.
-inline std::size_t found_count(const LineSpan* lines, const LineSpan* out) {
-    return static_cast<std::size_t>(out - lines);
-}
 
 template <bool one_byte, bool exact>
 __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf, std::size_t p, std::size_t to,
@@ -280,21 +281,23 @@ __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf
         std::uint64_t places = subject_places<one_byte>(buf, i, pair, v) & inside;
         const __m256i special_a = marked_bytes(v.special_table, a), special_b = marked_bytes(v.special_table, b);
         const __m256i special = _mm256_or_si256(special_a, special_b);
-        if (!_mm256_testz_si256(special, special)) stops |= two_masks(special_a, special_b);
+        const bool no_special = _mm256_testz_si256(special, special);
+        if (!no_special) stops |= two_masks(special_a, special_b);
         stops &= inside;
-        if (!found && !places && _mm256_testz_si256(special, special)) {
+        const std::size_t n = found_count(lines, out);
+        if (!found && !places && no_special) {
             // No line of the block but one going on past it can hold the subject.
             if (stops) {
                 last_cr = i + 63 - __builtin_clzll(stops);
                 if (last_cr > limit) {
-                    if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, found_count(lines, out)};
-                    return {WalkEnd::passed, after_cr(buf, last_cr, data_end), found_count(lines, out)};
+                    if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, n};
+                    return {WalkEnd::passed, after_cr(buf, last_cr, data_end), n};
                 }
             }
             continue;
         }
         if (last_cr != no_cr) {
-            if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, found_count(lines, out)};
+            if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, n};
             start = after_cr(buf, last_cr, data_end);
             last_cr = no_cr;
             const std::uint64_t from_start = from_on(i, start);
@@ -307,7 +310,8 @@ __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf
             const std::uint64_t upto = stops ^ (stops - 1);
             const std::size_t end = i + __builtin_ctzll(stops);
             if (!found) found = subject_at_some<exact>(buf, i, places & (upto >> 1), folded);
-            if (buf[end] != 13 || (end > start && buf[end - 1] == 10)) return {WalkEnd::handed_over, start, found_count(lines, out)};
+            if (buf[end] != 13 || (end > start && buf[end - 1] == 10))
+                return {WalkEnd::handed_over, start, found_count(lines, out)};
             const bool reported = found && described(buf, start, end);
             if (reported) *out++ = {start, end};
             found = false;
@@ -479,10 +483,12 @@ bool folded_equal_at(const std::uint8_t* s, const FoldedSubject& folded) {
 LineWalk walk_lines(const std::uint8_t* buf, std::size_t p, std::size_t to, std::size_t data_end, std::size_t span,
                     const BytePair& pair, const FoldedSubject& folded, LineSpan* lines, std::size_t room) {
 #if defined(__x86_64__)
-    if (have_avx2())
-        return folded.length == 1 ? walk_lines_avx2<true, true>(buf, p, to, data_end, span, pair, folded, lines, room)
-               : pair.exact       ? walk_lines_avx2<false, true>(buf, p, to, data_end, span, pair, folded, lines, room)
-                                  : walk_lines_avx2<false, false>(buf, p, to, data_end, span, pair, folded, lines, room);
+    if (have_avx2()) {
+        if (folded.length == 1)
+            return walk_lines_avx2<true, true>(buf, p, to, data_end, span, pair, folded, lines, room);
+        if (pair.exact) return walk_lines_avx2<false, true>(buf, p, to, data_end, span, pair, folded, lines, room);
+        return walk_lines_avx2<false, false>(buf, p, to, data_end, span, pair, folded, lines, room);
+    }
 #endif
     return walk_lines_plain(buf, p, to, data_end, span, pair, folded, lines, room);
 }

@@ -130,7 +130,8 @@ __attribute__((target("avx2"))) inline __m256i load32(const char* p) {
 
 // A bit for each byte below 14.
 __attribute__((target("avx2"))) inline std::uint32_t low(__m256i v) {
-    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(v, _mm256_set1_epi8(13)), v)));
+    const __m256i lowest = _mm256_min_epu8(v, _mm256_set1_epi8(13));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lowest, v)));
 }
 
 }  // namespace
@@ -156,17 +157,17 @@ __attribute__((target("avx2"))) bool found_rows_written(const char* line, std::s
     static_assert(host_field.first_column == 9 && type_field.first_column == 1 && flags_field.first_column == 15);
     const __m256i rows_a = _mm256_setr_epi8('H', 'o', 's', 't', ':', ' ', 0, 0, 0, 0, 0, ' ', ' ', 'T', 'y', 'p',  //
                                             'e', ':', ' ', 0, 0, 0, 0, 0, 0, 0, ' ', ' ', 'F', 'l', 'a', 'g');
-    const __m256i fields_a = _mm256_setr_epi8(-128, -128, -128, -128, -128, -128, 8, 9, 10, 11, 12, -128, -128, -128,
-                                              -128, -128,  //
-                                              -128, -128, -128, 0, 1, 2, 3, 4, 5, 6, -128, -128, -128, -128, -128, -128);
+    constexpr char x = -128;
+    const __m256i fields_a = _mm256_setr_epi8(x, x, x, x, x, x, 8, 9, 10, 11, 12, x, x, x, x, x,  //
+                                              x, x, x, 0, 1, 2, 3, 4, 5, 6, x, x, x, x, x, x);
     const __m128i rows_b = _mm_setr_epi8('s', ':', ' ', 0, 0, 0, 0, 0, '\r', '\n', 'D', 'e', 's', 'c', ':', ' ');
-    const __m128i fields_b = _mm_setr_epi8(-128, -128, -128, 10, 11, 12, 13, 14, -128, -128, -128, -128, -128, -128,
-                                           -128, -128);
+    const __m128i fields_b = _mm_setr_epi8(x, x, x, 10, 11, 12, 13, 14, x, x, x, x, x, x, x, x);
     const __m256i first16 = _mm256_broadcastsi128_si256(_mm256_castsi256_si128(head));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
                         _mm256_or_si256(rows_a, _mm256_shuffle_epi8(first16, fields_a)));
+    const __m128i from_fifth = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 4));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32),
-                     _mm_or_si128(rows_b, _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 4)), fields_b)));
+                     _mm_or_si128(rows_b, _mm_shuffle_epi8(from_fifth, fields_b)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + desc_at), d0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + desc_at + 32), d1);
     std::memcpy(out + desc_at + desc, "\r\n\r\n", 4);
