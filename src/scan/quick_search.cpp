@@ -284,20 +284,20 @@ __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf
         const bool no_special = _mm256_testz_si256(special, special);
         if (!no_special) stops |= two_masks(special_a, special_b);
         stops &= inside;
-        const std::size_t n = found_count(lines, out);
         if (!found && !places && no_special) {
             // No line of the block but one going on past it can hold the subject.
             if (stops) {
                 last_cr = i + 63 - __builtin_clzll(stops);
                 if (last_cr > limit) {
-                    if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, n};
-                    return {WalkEnd::passed, after_cr(buf, last_cr, data_end), n};
+                    if (cr_may_not_end(buf, p, last_cr))
+                        return {WalkEnd::handed_over, start, found_count(lines, out)};
+                    return {WalkEnd::passed, after_cr(buf, last_cr, data_end), found_count(lines, out)};
                 }
             }
             continue;
         }
         if (last_cr != no_cr) {
-            if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, n};
+            if (cr_may_not_end(buf, p, last_cr)) return {WalkEnd::handed_over, start, found_count(lines, out)};
             start = after_cr(buf, last_cr, data_end);
             last_cr = no_cr;
             const std::uint64_t from_start = from_on(i, start);
