@@ -42,6 +42,7 @@ void report_text_of(std::string_view first, std::string_view second, bool then_l
 constexpr char rows_template[] = "Host: HHHHH  Type: TTTTTTT  Flags: FFFFF\r\nDesc: ";
 constexpr std::size_t host_at = 6, type_at = 19, flags_at = 35, desc_at = sizeof rows_template - 1;
 char rows[desc_at + desc_field.width + 4];
+static_assert(desc_at + 64 == found_rows_room);
 
 // Copies a description of at least sixteen bytes into out sixteen at a time,
 // the last sixteen overlapping, and looks for bytes below 14 in the same
@@ -120,10 +121,6 @@ bool report_rows_at_once(std::string_view line) {
 
 namespace {
 
-// The room the wide layout writes in: its last store ends 64 bytes past
-// the description's start.
-constexpr std::size_t found_rows_room = desc_at + 64;
-
 __attribute__((target("avx2"))) inline __m256i load32(const char* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -141,17 +138,13 @@ __attribute__((target("avx2"))) inline std::uint32_t low(__m256i v) {
 // flags) into the next sixteen, and the description's 64 bytes stored whole
 // behind them, the line end pair written over what lies past its shown part.
 // The same loads tell whether a byte below 14 stands in the shown part.
-__attribute__((target("avx2"))) bool found_rows_written(const char* line, std::size_t size) {
-    // The room first: a call for it with the loads in hand would put them
-    // aside and back.
-    char* out = rows_room_at_once(found_rows_room);
-    if (!out) return false;
+__attribute__((target("avx2"))) std::size_t found_rows_laid_out(const char* line, std::size_t size, char* out) {
     const std::size_t desc = std::min(size - (desc_field.first_column - 1), desc_field.width);
     const __m256i head = load32(line);
     const __m256i d0 = load32(line + desc_field.first_column - 1), d1 = load32(line + desc_field.first_column + 31);
     static_assert(desc_field.width < 64);
     const std::uint64_t in_desc = static_cast<std::uint64_t>(low(d0)) | static_cast<std::uint64_t>(low(d1)) << 32;
-    if ((low(head) & 0xFFFFFu) | (in_desc & ((std::uint64_t{1} << desc) - 1))) return false;
+    if ((low(head) & 0xFFFFFu) | (in_desc & ((std::uint64_t{1} << desc) - 1))) return 0;
     // Template bytes where a field goes are 0, and the shuffles give 0 (index
     // 0x80) everywhere else, so an or joins the two.
     static_assert(host_field.first_column == 9 && type_field.first_column == 1 && flags_field.first_column == 15);
@@ -171,8 +164,7 @@ __attribute__((target("avx2"))) bool found_rows_written(const char* line, std::s
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + desc_at), d0);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + desc_at + 32), d1);
     std::memcpy(out + desc_at + desc, "\r\n\r\n", 4);
-    redirected_rows_written(desc_at + desc + 4);
-    return true;
+    return desc_at + desc + 4;
 }
 
 const bool found_rows_wide = wide_vectors_usable();
@@ -180,7 +172,7 @@ const bool found_rows_wide = wide_vectors_usable();
 #else
 
 const bool found_rows_wide = false;
-bool found_rows_written(const char*, std::size_t) { return false; }
+std::size_t found_rows_laid_out(const char*, std::size_t, char*) { return 0; }
 
 #endif
 
