@@ -150,7 +150,7 @@ __attribute__((target("avx2"))) std::size_t find_cr_or_special_avx2(const std::u
 }
 
 struct PairVectors {
-    __m256i rare, rare_case, other, other_case, end, end_case, special_table;
+    __m256i rare, rare_case, other, other_case, end, end_case, special_table, ends_table;
 };
 
 __attribute__((target("avx2"))) inline __m256i load_at(const std::uint8_t* p) {
@@ -183,7 +183,7 @@ __attribute__((target("avx2"))) PairVectors pair_vectors(const BytePair& pair) {
                        _mm256_set1_epi8(static_cast<char>(pair.other)),
                        _mm256_set1_epi8(static_cast<char>(pair.other_case)),
                        _mm256_set1_epi8(static_cast<char>(pair.end)), _mm256_set1_epi8(static_cast<char>(pair.end_case)),
-                       nibble_table(false)};
+                       nibble_table(false), nibble_table(true)};
 }
 
 __attribute__((target("avx2"))) inline std::uint64_t two_masks(__m256i low, __m256i high) {
@@ -277,12 +277,21 @@ __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf
         const __m256i a = load_at(buf + i), b = load_at(buf + i + 32);
         const std::uint64_t inside =
             i + 64 <= to && start <= i ? ~std::uint64_t{0} : below(to - i) & from_on(i, start);
-        std::uint64_t stops = two_masks(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(b, cr));
+        std::uint64_t stops = 0;
+        if constexpr (!one_byte) stops = two_masks(_mm256_cmpeq_epi8(a, cr), _mm256_cmpeq_epi8(b, cr));
         std::uint64_t places = subject_places<one_byte>(buf, i, pair, v) & inside;
-        const __m256i special_a = marked_bytes(v.special_table, a), special_b = marked_bytes(v.special_table, b);
-        const __m256i special = _mm256_or_si256(special_a, special_b);
-        const bool no_special = _mm256_testz_si256(special, special);
-        if (!no_special) stops |= two_masks(special_a, special_b);
+        bool no_special = false;
+        if constexpr (one_byte) {
+            // A byte of text is in most lines: no block is passed over, and
+            // the line ends take NUL and Ctrl-Z along, to be told apart
+            // where they end a line.
+            stops = two_masks(marked_bytes(v.ends_table, a), marked_bytes(v.ends_table, b));
+        } else {
+            const __m256i special_a = marked_bytes(v.special_table, a), special_b = marked_bytes(v.special_table, b);
+            const __m256i special = _mm256_or_si256(special_a, special_b);
+            no_special = _mm256_testz_si256(special, special);
+            if (!no_special) stops |= two_masks(special_a, special_b);
+        }
         stops &= inside;
         if (!found && !places && no_special) {
             // No line of the block but one going on past it can hold the subject.
