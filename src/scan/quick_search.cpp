@@ -253,7 +253,7 @@ inline std::size_t found_count(const LineSpan* lines, const LineSpan* out) {
 // looked at closer, when its line start is needed: one behind a LF that may
 // be a character of its line hands the walk over at the last certain line
 // start, as does a line that holds a NUL or a Ctrl-Z or a CR behind a LF.
-
+// A subject of one byte, which most lines of text hold, passes over no block.
 template <bool one_byte, bool exact>
 __attribute__((target("avx2"))) LineWalk walk_lines_avx2(const std::uint8_t* buf, std::size_t p, std::size_t to,
                                                          std::size_t data_end, std::size_t span,
