@@ -75,6 +75,14 @@ Bytes poll_key() {
 }
 
 void wait_any_key(bool break_exits) {
+    // Two reported keys waiting, neither a break: the poll takes the first
+    // and the wait the second, as below, with nothing to look at between.
+    const std::size_t at = type_ahead.head;
+    if (type_ahead.keys.size() - at >= 2 && polled(type_ahead.keys[at]) && polled(type_ahead.keys[at + 1])) {
+        take_key();
+        take_key();
+        return;
+    }
     PcKey key;
     poll_pc_key(key);
     for (;;) {
