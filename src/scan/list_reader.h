@@ -3,6 +3,7 @@
 // file's rules: CR ends a line and takes one LF behind it along; a LF not
 // behind a line-ending CR is a character, and so is a CR directly behind such
 // a LF; NUL is skipped; Ctrl-Z or the physical end ends the file.
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -16,6 +17,8 @@ constexpr std::size_t list_block_size = 128 * 1024;
 
 struct ListReader {
     ListSource* source = nullptr;
+    // The source's flag of lost bytes, or one that stays clear.
+    const volatile std::sig_atomic_t* lost = nullptr;
     // The bytes in hand: the read buffer, or the source's window of a file
     // seen through windows. The unread bytes are data[pos, end).
     const std::uint8_t* data = nullptr;
@@ -55,7 +58,7 @@ bool fill_list_buffer(ListReader& reader, std::size_t want);
 
 // Raises failure 57 when the source has lost bytes the reader may have seen.
 inline void check_list_source(const ListReader& reader) {
-    if (reader.source->lost && *reader.source->lost) raise_failure(57);
+    if (*reader.lost) raise_failure(57);
 }
 
 // Tells the console once a megabyte that the scan is busy: a frame held back

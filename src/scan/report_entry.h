@@ -21,11 +21,15 @@ extern const bool found_rows_wide;
 constexpr std::size_t found_rows_room = 48 + 64;
 std::size_t found_rows_laid_out(const char* line, std::size_t size, char* out);
 
-// The report of a line the report finder found. The room is asked for before
-// the wide layout runs, which then calls nothing and keeps its loads in
-// registers.
-inline void report_found_entry(std::string_view line, float& page_line_counter) {
-    if (output_redirected && found_rows_wide && line.size() >= desc_field.first_column) {
+// Whether the wide layout serves the reports of this run: output redirected,
+// on a processor it runs on. A scan asks once.
+inline bool found_rows_serve() { return output_redirected && found_rows_wide; }
+
+// The report of a line the report finder found, wide where found_rows_serve()
+// said so. The room is asked for before the wide layout runs, which then
+// calls nothing and keeps its loads in registers.
+inline void report_found_entry(std::string_view line, float& page_line_counter, bool wide) {
+    if (wide && line.size() >= desc_field.first_column) {
         if (char* room = rows_room_at_once(found_rows_room)) {
             if (const std::size_t size = found_rows_laid_out(line.data(), line.size(), room)) {
                 redirected_rows_written(size);

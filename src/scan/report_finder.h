@@ -27,5 +27,10 @@ inline bool next_reported_view(ListReader& r, const Bytes& subject, std::string_
         check_list_source(r);
         return true;
     }
-    return search_reported_view(r, subject, line);
+    // A view of its own for the search, so that the caller's stays in
+    // registers on the way above.
+    std::string_view searched;
+    if (!search_reported_view(r, subject, searched)) return false;
+    line = searched;
+    return true;
 }

@@ -30,9 +30,10 @@ void scan_list_file(ListSource& file, const Bytes& subject, const Bytes& banner,
         if (list_at_end(reader)) return;
         scan_line_positions(read_list_line(reader), subject, banner, page_line_counter);
     }
+    const bool wide = found_rows_serve();
     std::string_view line;
     while (next_reported_view(reader, subject, line)) {
-        report_found_entry(line, page_line_counter);
+        report_found_entry(line, page_line_counter, wide);
         page_check(banner, page_line_counter);
     }
 }

@@ -84,7 +84,7 @@ void report_found_in_buffer(std::string_view line, float& counter) {
     static std::mt19937 junk(5);
     std::string buffer(line);
     for (std::size_t k = 0; k < 64; ++k) buffer.push_back("\r\n\0\tx"[junk() % 5]);
-    report_found_entry(std::string_view(buffer.data(), line.size()), counter);
+    report_found_entry(std::string_view(buffer.data(), line.size()), counter, found_rows_serve());
 }
 
 TEST(ReportOutput, RedirectedReportEqualsItsTextsOneByOne) {
