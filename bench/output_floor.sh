@@ -13,7 +13,7 @@
 #
 #   bench/output_floor.sh [--build DIR] [--before DIR] [--dir DIR] [--out DIR]
 #                         [--size SIZE] [--core N] [--cores LIST] [--rounds N]
-#                         [--pair LIST] [--rare WORD]
+#                         [--pair LIST] [--rare WORD] [--keep-times FILE]
 #
 # The program is timed on two cores as well (--pair, default the core and
 # the one beside it), where its writer thread writes while it searches.
@@ -22,11 +22,14 @@
 # on a shared machine only figures from one run compare.
 # The list files are run_search_bench.sh's: the same --dir (default
 # $TMPDIR/kestrel-search-bench, /tmp without TMPDIR) and the same contents,
-# made there when missing. Outputs, the kept ones included, go into a new
-# directory in --out (default /dev/shm where it can be written), one subject
-# at a time, and are removed at the end. --cores is the five cores for rg's
+# made there when missing. The timed runs' outputs go into a new directory
+# in --out (default /dev/shm where it can be written), the outputs kept for
+# the floors into a new directory in --dir, one subject at a time; all are
+# removed at the end. --cores is the five cores for rg's
 # threads (default N to N+4). A peer that is not installed is left out, with
-# a note.
+# a note. --keep-times writes every timed run to FILE, a line each (what,
+# then seconds), in the order run: on a shared machine the rounds tell more
+# than their median.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$here/build
@@ -38,6 +41,7 @@ cores=""
 pair=""
 rounds=5
 rare="zebra finch"
+keep_times=""
 out_dir=/dev/shm
 [ -w "$out_dir" ] || out_dir=${TMPDIR:-/tmp}
 while [ $# -gt 0 ]; do
@@ -52,6 +56,7 @@ while [ $# -gt 0 ]; do
     --pair) pair=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --rare) rare=$2; shift 2 ;;
+    --keep-times) keep_times=$2; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -77,7 +82,13 @@ for name in "${lists[@]}"; do : >"$empty/$name"; done
 
 work=$(mktemp -d)
 out=$(mktemp -d "$out_dir/kestrel-floor-out.XXXXXX")
-trap 'rm -rf "$work" "$out"' EXIT
+# The outputs the floors write are kept beside the list files, on disk and
+# written back before the rounds: kept in memory, gigabytes of them make
+# every new page the timed runs write cost more on some machines (seen in a
+# virtual machine: a dense search half as fast again with 5 GB more in
+# /dev/shm), and the floors read them from the page cache all the same.
+kept=$(mktemp -d "$dir/kept-outputs.XXXXXX")
+trap 'rm -rf "$work" "$out" "$kept"' EXIT
 
 peers=()
 if command -v rg >/dev/null; then peers+=(rg rg1); else echo "note: rg is not installed; its columns are left out" >&2; fi
@@ -115,12 +126,13 @@ for s in "${!subjects[@]}"; do
   keys=$work/keys-$s
   keys_for "$main" "$subject" "$keys"
   # The bytes each floor writes: one run's output, kept while its subject is timed.
-  NET=$main SUBJECT=$subject KEYS=$keys OUT=$out/kestrel.out bash -c "$run_kestrel"
+  NET=$main SUBJECT=$subject KEYS=$keys OUT=$kept/kestrel.out bash -c "$run_kestrel"
   for peer in "${peers[@]}"; do
     [ "$peer" = rg1 ] && continue
     cmd=run_$peer
-    NET=$main SUBJECT=$subject OUT=$out/$peer.out bash -c "${!cmd}"
+    NET=$main SUBJECT=$subject OUT=$kept/$peer.out bash -c "${!cmd}"
   done
+  sync "$kept"/*.out
   for ((round = 1; round <= rounds; round++)); do
     timed "fixed" "$core" "$empty" x "$work/keys-empty" "$run_kestrel"
     timed "$s|kestrel" "$core" "$main" "$subject" "$keys" "$run_kestrel"
@@ -130,21 +142,22 @@ for s in "${!subjects[@]}"; do
       timed "fixed before" "$core" "$empty" x "$work/keys-empty" "$run_before"
       timed "$s|before" "$core" "$main" "$subject" "$keys" "$run_before"
     fi
-    timed "$s|kestrel floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$out/kestrel.out")"
+    timed "$s|kestrel floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/kestrel.out")"
     timed "$s|cat" "$core" "$main" "$subject" "$keys" "$run_cat"
     for peer in "${peers[@]}"; do
       case $peer in
         rg) timed "$s|rg" "$cores" "$main" "$subject" "$keys" "$run_rg"
-            timed "$s|rg floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$out/rg.out")" ;;
+            timed "$s|rg floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/rg.out")" ;;
         rg1) timed "$s|rg1" "$core" "$main" "$subject" "$keys" "$run_rg1" ;;
         grep) timed "$s|grep" "$core" "$main" "$subject" "$keys" "$run_grep"
-              timed "$s|grep floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$out/grep.out")" ;;
+              timed "$s|grep floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/grep.out")" ;;
       esac
     done
   done
-  printf '%s\t%s\t%s\n' "$s" "$subject" "$(stat -c %s "$out/kestrel.out")" >>"$work/subjects"
-  rm -f "$out"/*.out
+  printf '%s\t%s\t%s\n' "$s" "$subject" "$(stat -c %s "$kept/kestrel.out")" >>"$work/subjects"
+  rm -f "$kept"/*.out
 done
+[ -z "$keep_times" ] || cp "$work/times" "$keep_times"
 if [ -f "$work/failed" ]; then
   echo "these runs failed: $(sort -u "$work/failed" | tr '\n' ' ')" >&2
 fi
