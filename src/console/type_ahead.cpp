@@ -9,8 +9,6 @@ TypeAhead type_ahead;
 
 namespace {
 
-bool empty() { return type_ahead.head == type_ahead.keys.size(); }
-
 void drop_taken_if_many() {
     if (type_ahead.head < 4096 || type_ahead.head < type_ahead.keys.size() / 2) return;
     const auto taken = type_ahead.keys.begin() + static_cast<std::ptrdiff_t>(type_ahead.head);
@@ -50,7 +48,7 @@ void reset_keyboard() { type_ahead = TypeAhead{}; }
 
 bool wait_for_typed_key() {
     // A hook may wake without a key (a resize, a signal): wait again.
-    while (empty())
+    while (type_ahead_empty())
         if (!console_hooks.wait_for_keys || !console_hooks.wait_for_keys()) return false;
     return true;
 }

@@ -18,6 +18,7 @@ struct TypeAhead {
     std::size_t breaks = 0, ctrl_cs = 0;
 };
 extern TypeAhead type_ahead;
+inline bool type_ahead_empty() { return type_ahead.head == type_ahead.keys.size(); }
 
 void type_key(PcKey key);
 // Each byte as its character key, in order: a file of keys read at once.
@@ -29,15 +30,15 @@ void reset_keyboard();
 // that finds none waiting.
 void collect_typed_keys();
 inline bool key_waiting() {
-    if (type_ahead.head == type_ahead.keys.size()) collect_typed_keys();
-    return type_ahead.head != type_ahead.keys.size();
+    if (type_ahead_empty()) collect_typed_keys();
+    return !type_ahead_empty();
 }
 
 // True once the type-ahead holds a key, waiting through
 // console_hooks.wait_for_keys while it is empty; false when no key can ever
 // come (no hook, or the hook says so).
 bool wait_for_typed_key();
-inline bool await_key() { return type_ahead.head != type_ahead.keys.size() || wait_for_typed_key(); }
+inline bool await_key() { return !type_ahead_empty() || wait_for_typed_key(); }
 
 // Whether a break key waits: Ctrl+Break, or with ctrl_c_too also Ctrl+C.
 inline bool break_key_waiting(bool ctrl_c_too) {
@@ -47,7 +48,7 @@ inline bool break_key_waiting(bool ctrl_c_too) {
 // The oldest waiting key; the type-ahead must not be empty.
 inline PcKey take_key() {
     const PcKey key = type_ahead.keys[type_ahead.head++];
-    if (type_ahead.head == type_ahead.keys.size()) {
+    if (type_ahead_empty()) {
         type_ahead.keys.clear();
         type_ahead.head = 0;
     }

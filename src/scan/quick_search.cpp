@@ -11,6 +11,27 @@
 
 namespace {
 
+// The compare behind folded_equal_at, inline so that a walk that uses it
+// calls nothing and keeps its vectors in registers.
+inline bool folded_equal(const std::uint8_t* s, const FoldedSubject& folded) {
+    std::size_t k = 0;
+#if defined(__SSE2__)
+    for (; k < folded.length; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
+        const __m128i cases = _mm_loadu_si128(reinterpret_cast<const __m128i*>(folded.cases + k));
+        const __m128i want_bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(folded.bytes + k));
+        const __m128i same = _mm_cmpeq_epi8(_mm_or_si128(bytes, cases), want_bytes);
+        const unsigned want = folded.length - k >= 16 ? 0xFFFFu : (1u << (folded.length - k)) - 1;
+        if ((static_cast<unsigned>(_mm_movemask_epi8(same)) & want) != want) return false;
+    }
+    return true;
+#else
+    for (; k < folded.length; ++k)
+        if ((s[k] | folded.cases[k]) != folded.bytes[k]) return false;
+    return true;
+#endif
+}
+
 bool is_letter(std::uint8_t b) { return (b | 0x20) >= 'a' && (b | 0x20) <= 'z'; }
 
 bool pair_at(const std::uint8_t* p, const BytePair& pair) {
@@ -206,20 +227,6 @@ __attribute__((target("avx2"))) inline std::uint64_t subject_places(const std::u
     return two_masks(pair_hits(buf, i, pair, v), pair_hits(buf, i + 32, pair, v));
 }
 
-// The subject compared at s, sixteen bytes at a time as folded_equal_at
-// does, inline: a walk that calls nothing keeps its vectors in registers.
-__attribute__((target("avx2"))) inline bool folded_equal_here(const std::uint8_t* s, const FoldedSubject& folded) {
-    for (std::size_t k = 0; k < folded.length; k += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
-        const __m128i same =
-            _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(folded.cases + k))),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(folded.bytes + k)));
-        const unsigned want = folded.length - k >= 16 ? 0xFFFFu : (1u << (folded.length - k)) - 1;
-        if ((static_cast<unsigned>(_mm_movemask_epi8(same)) & want) != want) return false;
-    }
-    return true;
-}
-
 // Whether the subject stands at one of the places (bits of the block from
 // i); where the pair is exact, a place is the whole compare.
 template <bool exact>
@@ -227,7 +234,7 @@ __attribute__((target("avx2"))) inline bool subject_at_some(const std::uint8_t* 
                                                             std::uint64_t places, const FoldedSubject& folded) {
     if constexpr (exact) return places != 0;
     for (; places; places &= places - 1)
-        if (folded_equal_here(buf + i + __builtin_ctzll(places), folded)) return true;
+        if (folded_equal(buf + i + __builtin_ctzll(places), folded)) return true;
     return false;
 }
 
@@ -472,22 +479,7 @@ void prepare_folded_subject(FoldedSubject& folded, const std::uint8_t* subject, 
     }
 }
 
-bool folded_equal_at(const std::uint8_t* s, const FoldedSubject& folded) {
-    std::size_t k = 0;
-#if defined(__SSE2__)
-    auto load = [](const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
-    for (; k < folded.length; k += 16) {
-        const __m128i same = _mm_cmpeq_epi8(_mm_or_si128(load(s + k), load(folded.cases + k)), load(folded.bytes + k));
-        const unsigned want = folded.length - k >= 16 ? 0xFFFFu : (1u << (folded.length - k)) - 1;
-        if ((static_cast<unsigned>(_mm_movemask_epi8(same)) & want) != want) return false;
-    }
-    return true;
-#else
-    for (; k < folded.length; ++k)
-        if ((s[k] | folded.cases[k]) != folded.bytes[k]) return false;
-    return true;
-#endif
-}
+bool folded_equal_at(const std::uint8_t* s, const FoldedSubject& folded) { return folded_equal(s, folded); }
 
 LineWalk walk_lines(const std::uint8_t* buf, std::size_t p, std::size_t to, std::size_t data_end, std::size_t span,
                     const BytePair& pair, const FoldedSubject& folded, LineSpan* lines, std::size_t room) {
