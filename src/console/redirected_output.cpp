@@ -101,12 +101,7 @@ void write_redirected_joined(std::string_view first, std::string_view second, bo
 
 bool redirected_at_line_start() { return output_col == 1; }
 
-void write_redirected_rows(std::string_view rows) {
-    // In place where the output offers room, with no copy on the way.
-    if (char* room = rows.size() <= rows_room_limit ? redirected_rows_room(rows.size()) : nullptr) {
-        std::memcpy(room, rows.data(), rows.size());
-        return redirected_rows_written(rows.size());
-    }
+void write_redirected_rows_held(std::string_view rows) {
     redirected_rows_ready = false;
     held.append(rows);
     output_col = 1;

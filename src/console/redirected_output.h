@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include <cstddef>
+#include <cstring>
 
 #include "console/bytes.h"
 #include "console/console_hooks.h"
@@ -33,6 +34,8 @@ inline bool may_hold_control(std::string_view s) { return holds_byte_below(s, 14
 // by CR LF, sent as they are.
 bool redirected_at_line_start();
 void write_redirected_rows(std::string_view rows);
+// The rows through the held text, for where the output offers no room.
+void write_redirected_rows_held(std::string_view rows);
 // The same rows written in place: room for up to size bytes at the end of the
 // output (nullptr where the count is not at column 1, the output offers none,
 // or a batch holds text), then the first size of them sent.
@@ -51,6 +54,15 @@ inline char* rows_room_at_once(std::size_t size) {
     if (redirected_rows_ready && console_hooks.text_end - console_hooks.text_at >= static_cast<std::ptrdiff_t>(size))
         return console_hooks.text_at;
     return redirected_rows_room(size);
+}
+
+// In place where the output offers room, with no copy on the way.
+inline void write_redirected_rows(std::string_view rows) {
+    if (char* room = rows.size() <= rows_room_limit ? rows_room_at_once(rows.size()) : nullptr) {
+        std::memcpy(room, rows.data(), rows.size());
+        return redirected_rows_written(rows.size());
+    }
+    write_redirected_rows_held(rows);
 }
 
 // Column count back to 1 (the start of the output), nothing held.

@@ -1,6 +1,5 @@
 #include "scan/page_pause.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "console/console_hooks.h"
@@ -25,13 +24,7 @@ const Bytes pause_row = laid_out_row(pause_line);
 Bytes banner_text, banner_row;
 
 void put_row(const Bytes& text, const Bytes& row) {
-    if (output_redirected && !row.empty()) {
-        if (char* room = row.size() <= rows_room_limit ? rows_room_at_once(row.size()) : nullptr) {
-            std::memcpy(room, row.data(), row.size());
-            return redirected_rows_written(row.size());
-        }
-        if (redirected_at_line_start()) return write_redirected_rows(row);
-    }
+    if (output_redirected && !row.empty() && redirected_at_line_start()) return write_redirected_rows(row);
     put_line(text);
 }
 
