@@ -49,6 +49,8 @@ inline void redirected_rows_written(std::size_t size) { console_hooks.text_at +=
 // Set where the last call for room found the count at column 1 with nothing
 // held and no batch open, and nothing has written text since: then only the
 // room's size is left to look at, for a run of rows written one after another.
+// Every function here that writes text, opens or closes a batch or resets
+// clears it first.
 extern bool redirected_rows_ready;
 inline char* rows_room_at_once(std::size_t size) {
     if (redirected_rows_ready && console_hooks.text_end - console_hooks.text_at >= static_cast<std::ptrdiff_t>(size))
