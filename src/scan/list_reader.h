@@ -42,7 +42,7 @@ struct ListReader {
     // and the lines found ahead in the bytes in hand wait here, each
     // reported in turn before the search goes on from pos.
     bool dense = false;
-    static constexpr std::size_t lines_ahead = 16;
+    static constexpr std::size_t lines_ahead = 64;
     LineSpan found[lines_ahead];
     std::size_t found_count = 0, found_next = 0;
     FoldedSubject folded;
