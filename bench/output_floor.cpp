@@ -4,13 +4,22 @@
 // and brought in before the clock starts, so that only the reads of the list
 // files and the writes of the output are timed. Prints the seconds taken.
 //
-//   output_floor BYTES OUT FILE...
+//   output_floor [--bound] BYTES OUT FILE...
 //
 // BYTES is a file holding the output to be written (the program's own, or a
 // peer's), OUT the file to create, FILE... the list files.
+//
+// With --bound it times instead the least a search itself must pay for the
+// same bytes: the list files mapped in windows as the program maps them and
+// every cache line of them loaded once, and as many bytes as BYTES holds
+// written from one buffer that stays in the cache, as the program writes
+// from its own. Whatever a search does beyond finding and laying out its
+// reports costs at least this; how far the floor is above it is how much
+// room a search has for its own work.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -31,11 +40,35 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 char read_buffer[128 * 1024];
 
+// The program's window and its write size.
+constexpr std::size_t window = 32u << 20;
+constexpr std::size_t piece = 256 * 1024;
+char hot_buffer[piece];
+
+// Every cache line of the file mapped and loaded once, a window at a time.
+bool stream_mapped(int fd) {
+    struct stat st{};
+    if (fstat(fd, &st) != 0) return false;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    for (std::size_t base = 0; base < size; base += window) {
+        const std::size_t length = std::min(window, size - base);
+        void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(base));
+        if (map == MAP_FAILED) return false;
+        madvise(map, length, MADV_SEQUENTIAL);
+        const auto* bytes = static_cast<const volatile unsigned char*>(map);
+        for (std::size_t at = 0; at < length; at += 64) (void)bytes[at];
+        munmap(map, length);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool bound = argc > 1 && std::string_view(argv[1]) == "--bound";
+    if (bound) --argc, ++argv;
     if (argc < 4) {
-        std::fprintf(stderr, "usage: output_floor BYTES OUT FILE...\n");
+        std::fprintf(stderr, "usage: output_floor [--bound] BYTES OUT FILE...\n");
         return 2;
     }
     const int bytes_fd = open(argv[1], O_RDONLY);
@@ -54,14 +87,15 @@ int main(int argc, char** argv) {
         }
         bytes = static_cast<const char*>(map);
     }
+    std::memset(hot_buffer, ' ', sizeof hot_buffer);
     const auto start = std::chrono::steady_clock::now();
     for (int a = 3; a < argc; ++a) {
         const int fd = open(argv[a], O_RDONLY);
-        if (fd < 0) {
+        if (fd < 0 || (bound && !stream_mapped(fd))) {
             std::perror(argv[a]);
             return 1;
         }
-        while (read(fd, read_buffer, sizeof read_buffer) > 0) {
+        while (!bound && read(fd, read_buffer, sizeof read_buffer) > 0) {
         }
         close(fd);
     }
@@ -70,9 +104,8 @@ int main(int argc, char** argv) {
         std::perror(argv[2]);
         return 1;
     }
-    constexpr std::size_t piece = 256 * 1024;
     for (std::size_t at = 0; at < size; at += piece) {
-        if (!write_all(out, bytes + at, std::min(piece, size - at))) {
+        if (!write_all(out, bound ? hot_buffer : bytes + at, std::min(piece, size - at))) {
             std::perror(argv[2]);
             return 1;
         }

@@ -10,6 +10,12 @@
 # run_search_bench.sh. Every command runs once a round, the rounds
 # interleaved, the program, the floor, cat, rg -j1 and grep pinned to one
 # core, rg with five threads on five cores; the median over the rounds.
+# Beside the program's ratio stands its bound: the least a search itself
+# must pay for the same output (the lists mapped as the program maps them,
+# each cache line loaded once, the bytes written from a buffer in the cache),
+# over the same floor. What lies between the bound and the program is the
+# program's own work; where the bound is near 1, a goal of 1.3 leaves that
+# work 0.3 of the floor.
 #
 #   bench/output_floor.sh [--build DIR] [--before DIR] [--dir DIR] [--out DIR]
 #                         [--size SIZE] [--core N] [--cores LIST] [--rounds N]
@@ -117,7 +123,7 @@ run_rg1='cd "$NET" && { rg -F -i -j1 -- "$SUBJECT" '"${lists[*]}"' >"$OUT"; [ $?
 run_grep='cd "$NET" && { LC_ALL=C grep -F -i -- "$SUBJECT" '"${lists[*]}"' >"$OUT"; [ $? -le 1 ]; }'
 [ -z "$before" ] || run_before=${run_kestrel//"$kestrel"/"$before/kestrel"}
 run_cat='cd "$NET" && cat '"${lists[*]}"' >/dev/null'
-floor_of() { echo 'cd "$NET" && "'"$floor"'" "'"$1"'" "$OUT" '"${lists[*]}"; }
+floor_of() { echo 'cd "$NET" && "'"$floor"'" '"${2:-}"' "'"$1"'" "$OUT" '"${lists[*]}"; }
 
 cat "$main"/* >/dev/null
 subjects=(and e "$rare")
@@ -143,6 +149,7 @@ for s in "${!subjects[@]}"; do
       timed "$s|before" "$core" "$main" "$subject" "$keys" "$run_before"
     fi
     timed "$s|kestrel floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/kestrel.out")"
+    timed "$s|kestrel bound" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/kestrel.out" --bound)"
     timed "$s|cat" "$core" "$main" "$subject" "$keys" "$run_cat"
     for peer in "${peers[@]}"; do
       case $peer in
@@ -165,6 +172,8 @@ fi
 printf 'list files: %s in six files; core %s (two cores: %s; rg with five threads on %s); median of %s interleaved rounds\n' \
   "$size" "$core" "$pair" "$cores" "$rounds"
 echo "Ratios to each one's own floor: reading the list files plus writing that search's output bytes."
+echo "bound: what no search can go below, mapping the lists and loading each cache line once and writing the"
+echo "same bytes from a buffer in the cache (output_floor --bound), as a ratio to the same floor."
 awk -F '\t' -v peers="${peers[*]}" -v rare="$rare" -v before="$before" '
   FILENAME ~ /subjects$/ { name[$1] = $2; bytes[$1] = $3; order[++n] = $1; next }
   { k = ++count[$1]; t[$1, k] = $2 + 0 }
@@ -179,20 +188,22 @@ awk -F '\t' -v peers="${peers[*]}" -v rare="$rare" -v before="$before" '
     np = split(peers, peer, " ")
     label["rg"] = "rg -j5"; label["rg1"] = "rg -j1"; label["grep"] = "grep -F -i"
     floor_of["rg"] = "rg floor"; floor_of["rg1"] = "rg floor"; floor_of["grep"] = "grep floor"
-    printf "%-12s %9s %9s %9s %9s", "subject", "output MB", "floor s", "kestrel", "2 cores"
+    printf "%-12s %9s %9s %9s %9s %9s", "subject", "output MB", "floor s", "bound", "kestrel", "2 cores"
     if (before != "") printf " %9s", "before"
     for (p = 1; p <= np; p++) printf " %10s", label[peer[p]]
     printf "\n"
     for (i = 1; i <= n; i++) {
       s = order[i]
       f = median(s "|kestrel floor")
-      printf "%-12s %9.1f %9.3f %9s %9s", name[s], bytes[s] / 1e6, f, ratio(median(s "|kestrel") - fixed, f),
+      printf "%-12s %9.1f %9.3f %9s %9s %9s", name[s], bytes[s] / 1e6, f, ratio(median(s "|kestrel bound"), f),
+        ratio(median(s "|kestrel") - fixed, f),
         ratio(median(s "|kestrel pair") - fixed_pair, f)
       if (before != "") printf " %9s", ratio(median(s "|before") - fixed_before, f)
       for (p = 1; p <= np; p++) printf " %10s", ratio(median(s "|" peer[p]), median(s "|" floor_of[peer[p]]))
       printf "\n" }
     s = order[n]; c = median(s "|cat")
-    printf "%-12s %9s %9.3f %9s %9s", name[s] " / cat", "", c, ratio(median(s "|kestrel") - fixed, c),
+    printf "%-12s %9s %9.3f %9s %9s %9s", name[s] " / cat", "", c, ratio(median(s "|kestrel bound"), c),
+      ratio(median(s "|kestrel") - fixed, c),
       ratio(median(s "|kestrel pair") - fixed_pair, c)
     if (before != "") printf " %9s", ratio(median(s "|before") - fixed_before, c)
     for (p = 1; p <= np; p++) printf " %10s", ratio(median(s "|" peer[p]), c)
