@@ -9,7 +9,8 @@
 # real time) is measured over empty lists and taken off, as in
 # run_search_bench.sh. Every command runs once a round, the rounds
 # interleaved, the program, the floor, cat, rg -j1 and grep pinned to one
-# core, rg with five threads on five cores; the median over the rounds.
+# core, rg with five threads on five cores; the median over the rounds,
+# each round starting one command further on than the one before.
 # Beside the program's ratio stands its bound: the least a search itself
 # must pay for the same output (the lists mapped as the program maps them,
 # each cache line loaded once, the bytes written from a buffer in the cache),
@@ -139,26 +140,37 @@ for s in "${!subjects[@]}"; do
     NET=$main SUBJECT=$subject OUT=$kept/$peer.out bash -c "${!cmd}"
   done
   sync "$kept"/*.out
+  # The commands of a round, each the arguments of one timed run.
+  jobs=()
+  job() { jobs+=("$(printf '%q ' "$@")"); }
+  job "fixed" "$core" "$empty" x "$work/keys-empty" "$run_kestrel"
+  job "$s|kestrel" "$core" "$main" "$subject" "$keys" "$run_kestrel"
+  job "fixed pair" "$pair" "$empty" x "$work/keys-empty" "$run_kestrel"
+  job "$s|kestrel pair" "$pair" "$main" "$subject" "$keys" "$run_kestrel"
+  if [ -n "$before" ]; then
+    job "fixed before" "$core" "$empty" x "$work/keys-empty" "$run_before"
+    job "$s|before" "$core" "$main" "$subject" "$keys" "$run_before"
+  fi
+  job "$s|kestrel floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/kestrel.out")"
+  job "$s|kestrel bound" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/kestrel.out" --bound)"
+  job "$s|cat" "$core" "$main" "$subject" "$keys" "$run_cat"
+  for peer in "${peers[@]}"; do
+    case $peer in
+      rg) job "$s|rg" "$cores" "$main" "$subject" "$keys" "$run_rg"
+          job "$s|rg floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/rg.out")" ;;
+      rg1) job "$s|rg1" "$core" "$main" "$subject" "$keys" "$run_rg1" ;;
+      grep) job "$s|grep" "$core" "$main" "$subject" "$keys" "$run_grep"
+            job "$s|grep floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/grep.out")" ;;
+    esac
+  done
+  # Each round starts one command further on, so that what a command leaves
+  # behind (a gigabyte of memory just freed, or the cache it filled) falls on
+  # a different one each round: on a virtual machine a write into memory
+  # freed a moment before can cost a third less than one into memory freed
+  # seconds before.
   for ((round = 1; round <= rounds; round++)); do
-    timed "fixed" "$core" "$empty" x "$work/keys-empty" "$run_kestrel"
-    timed "$s|kestrel" "$core" "$main" "$subject" "$keys" "$run_kestrel"
-    timed "fixed pair" "$pair" "$empty" x "$work/keys-empty" "$run_kestrel"
-    timed "$s|kestrel pair" "$pair" "$main" "$subject" "$keys" "$run_kestrel"
-    if [ -n "$before" ]; then
-      timed "fixed before" "$core" "$empty" x "$work/keys-empty" "$run_before"
-      timed "$s|before" "$core" "$main" "$subject" "$keys" "$run_before"
-    fi
-    timed "$s|kestrel floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/kestrel.out")"
-    timed "$s|kestrel bound" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/kestrel.out" --bound)"
-    timed "$s|cat" "$core" "$main" "$subject" "$keys" "$run_cat"
-    for peer in "${peers[@]}"; do
-      case $peer in
-        rg) timed "$s|rg" "$cores" "$main" "$subject" "$keys" "$run_rg"
-            timed "$s|rg floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/rg.out")" ;;
-        rg1) timed "$s|rg1" "$core" "$main" "$subject" "$keys" "$run_rg1" ;;
-        grep) timed "$s|grep" "$core" "$main" "$subject" "$keys" "$run_grep"
-              timed "$s|grep floor" "$core" "$main" "$subject" "$keys" "$(floor_of "$kept/grep.out")" ;;
-      esac
+    for ((j = 0; j < ${#jobs[@]}; j++)); do
+      eval "timed ${jobs[(j + round - 1) % ${#jobs[@]}]}"
     done
   done
   printf '%s\t%s\t%s\n' "$s" "$subject" "$(stat -c %s "$kept/kestrel.out")" >>"$work/subjects"
