@@ -201,7 +201,27 @@ Bytes captured;
 int pauses = 0;
 float page_line_counter = 0;
 
-void capture(const Bytes& bytes) { captured += bytes; }
+// An output that offers room to write in place, as standard output does, a
+// room that holds several pages of reports at a time and then runs out; what
+// was kept in it joins the text when the room is asked for again, when other
+// text comes, and at the end.
+char room[2000];
+void take_room() {
+    if (console_hooks.text_end == room + sizeof room) captured.append(room, console_hooks.text_at - room);
+    console_hooks.text_at = console_hooks.text_end = nullptr;
+}
+char* offer_room(std::size_t) {
+    take_room();
+    console_hooks.text_at = room;
+    console_hooks.text_end = room + sizeof room;
+    return room;
+}
+void keep_room(std::size_t size) { console_hooks.text_at += size; }
+
+void capture(const Bytes& bytes) {
+    take_room();
+    captured += bytes;
+}
 
 bool type_a_key() {
     ++pauses;
@@ -217,11 +237,15 @@ struct WholeScan {
 };
 
 template <class Scan>
-WholeScan run_whole(float counter, bool redirected, Scan scan) {
+WholeScan run_whole(float counter, bool redirected, Scan scan, bool in_place = false) {
     reset_program_text();
     reset_keyboard();
     console_hooks = ConsoleHooks{};
     console_hooks.text_out = capture;
+    if (in_place) {
+        console_hooks.text_room = offer_room;
+        console_hooks.text_kept = keep_room;
+    }
     console_hooks.wait_for_keys = type_a_key;
     output_redirected = redirected;
     captured.clear();
@@ -229,6 +253,7 @@ WholeScan run_whole(float counter, bool redirected, Scan scan) {
     page_line_counter = counter;
     set_colour(14, 1);
     scan();
+    take_room();
     WholeScan out{captured, screen, page_line_counter, pauses};
     output_redirected = false;
     console_hooks = ConsoleHooks{};
@@ -242,13 +267,19 @@ WholeScan expect_same_whole_scan(const std::string& bytes, const std::string& su
     for (bool redirected : {true, false}) {
         WholeScan expected = run_whole(counter, redirected, [&] { reference_scan(bytes, subject, banner, page_line_counter); });
         if (redirected) first = expected;
-        for (bool windowed : {false, true}) {
-            WholeScan got = run_whole(counter, redirected, [&] {
-                MemoryFile file{bytes};
-                MemoryWindows windows{bytes, 128, 64};
-                ListSource source = windowed ? memory_window_source(windows) : memory_source(file);
-                scan_list_file(source, subject, banner, page_line_counter);
-            });
+        // Redirected, the reports are also written in place, as into
+        // standard output, several to a room where it holds them.
+        for (int how = 0; how < (redirected ? 3 : 2); ++how) {
+            const bool windowed = how == 1, in_place = how == 2;
+            WholeScan got = run_whole(
+                counter, redirected,
+                [&] {
+                    MemoryFile file{bytes};
+                    MemoryWindows windows{bytes, 128, 64};
+                    ListSource source = windowed ? memory_window_source(windows) : memory_source(file);
+                    scan_list_file(source, subject, banner, page_line_counter);
+                },
+                in_place);
             EXPECT_EQ(got.text, expected.text);
             EXPECT_EQ(got.counter_after, expected.counter_after);
             EXPECT_EQ(got.pauses, expected.pauses);
