@@ -13,31 +13,15 @@
 #include "console/screen.h"
 #include "scan/report_entry.h"
 #include "scan/subs_line.h"
+#include "room_output.h"
 
 namespace {
 
-Bytes output;
 float page_line_counter = 0;
 
-// An output that offers room to write in place, as standard output does: a
-// room that holds a few reports, so that some run into its end. What was
-// kept there joins the output before anything else does.
-char room[300];
-void take_room() {
-    if (console_hooks.text_end == room + sizeof room) output.append(room, console_hooks.text_at - room);
-    console_hooks.text_at = console_hooks.text_end = nullptr;
-}
-char* offer_room(std::size_t) {
-    take_room();
-    console_hooks.text_at = room;
-    console_hooks.text_end = room + sizeof room;
-    return room;
-}
-void keep_room(std::size_t size) { console_hooks.text_at += size; }
-void capture(const Bytes& bytes) {
-    take_room();
-    output += bytes;
-}
+// A room that holds a few reports, so that some run into its end.
+using Output = RoomOutput<300>;
+Bytes& output = Output::text;
 
 void report_text_by_text(std::string_view view, float&) {
     const SubsLine line(view);
@@ -74,7 +58,7 @@ Bytes output_of(const Bytes& lead, void (*report)(std::string_view, float&), con
     put_text(lead);
     report(line, page_line_counter);
     put_text("after");
-    take_room();
+    Output::take_room();
     return output;
 }
 
@@ -90,11 +74,7 @@ void report_found_in_buffer(std::string_view line, float& counter) {
 TEST(ReportOutput, RedirectedReportEqualsItsTextsOneByOne) {
     for (bool in_place : {false, true}) {
         console_hooks = ConsoleHooks{};
-        console_hooks.text_out = capture;
-        if (in_place) {
-            console_hooks.text_room = offer_room;
-            console_hooks.text_kept = keep_room;
-        }
+        Output::use(in_place);
         output_redirected = true;
         std::mt19937 rng(21);
         for (int round = 0; round < 3000; ++round) {

@@ -16,6 +16,7 @@
 #include "memory_source.h"
 #include "quick_outcome.h"
 #include "reference_scan.h"
+#include "room_output.h"
 
 namespace {
 
@@ -197,31 +198,13 @@ TEST(ScanDifferential, RandomFilesFullOfNuls) {
 }
 
 // Whole scans through the real report and page test.
-Bytes captured;
 int pauses = 0;
 float page_line_counter = 0;
 
-// An output that offers room to write in place, as standard output does, a
-// room that holds several pages of reports at a time and then runs out; what
-// was kept in it joins the text when the room is asked for again, when other
-// text comes, and at the end.
-char room[2000];
-void take_room() {
-    if (console_hooks.text_end == room + sizeof room) captured.append(room, console_hooks.text_at - room);
-    console_hooks.text_at = console_hooks.text_end = nullptr;
-}
-char* offer_room(std::size_t) {
-    take_room();
-    console_hooks.text_at = room;
-    console_hooks.text_end = room + sizeof room;
-    return room;
-}
-void keep_room(std::size_t size) { console_hooks.text_at += size; }
-
-void capture(const Bytes& bytes) {
-    take_room();
-    captured += bytes;
-}
+// Redirected reports also go in place into a room that holds several pages
+// of them at a time and then runs out.
+using Output = RoomOutput<2000>;
+Bytes& captured = Output::text;
 
 bool type_a_key() {
     ++pauses;
@@ -241,11 +224,7 @@ WholeScan run_whole(float counter, bool redirected, Scan scan, bool in_place = f
     reset_program_text();
     reset_keyboard();
     console_hooks = ConsoleHooks{};
-    console_hooks.text_out = capture;
-    if (in_place) {
-        console_hooks.text_room = offer_room;
-        console_hooks.text_kept = keep_room;
-    }
+    Output::use(in_place);
     console_hooks.wait_for_keys = type_a_key;
     output_redirected = redirected;
     captured.clear();
@@ -253,7 +232,7 @@ WholeScan run_whole(float counter, bool redirected, Scan scan, bool in_place = f
     page_line_counter = counter;
     set_colour(14, 1);
     scan();
-    take_room();
+    Output::take_room();
     WholeScan out{captured, screen, page_line_counter, pauses};
     output_redirected = false;
     console_hooks = ConsoleHooks{};
