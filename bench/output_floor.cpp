@@ -26,6 +26,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "flow/mapped_list_file.h"
+
 namespace {
 
 bool write_all(int fd, const char* data, std::size_t size) {
@@ -40,13 +42,14 @@ bool write_all(int fd, const char* data, std::size_t size) {
 
 char read_buffer[128 * 1024];
 
-// The program's window and its write size.
-constexpr std::size_t window = 32u << 20;
+// The program's write size.
 constexpr std::size_t piece = 256 * 1024;
 char hot_buffer[piece];
 
-// Every cache line of the file mapped and loaded once, a window at a time.
+// Every cache line of the file mapped and loaded once, a window of the
+// program's size at a time.
 bool stream_mapped(int fd) {
+    const std::size_t window = list_window_size;
     struct stat st{};
     if (fstat(fd, &st) != 0) return false;
     const auto size = static_cast<std::size_t>(st.st_size);

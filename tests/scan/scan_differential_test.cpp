@@ -246,19 +246,25 @@ WholeScan expect_same_whole_scan(const std::string& bytes, const std::string& su
     for (bool redirected : {true, false}) {
         WholeScan expected = run_whole(counter, redirected, [&] { reference_scan(bytes, subject, banner, page_line_counter); });
         if (redirected) first = expected;
-        // Redirected, the reports are also written in place, as into
-        // standard output, several to a room where it holds them.
-        for (int how = 0; how < (redirected ? 3 : 2); ++how) {
-            const bool windowed = how == 1, in_place = how == 2;
+        // The file read whole or through windows; redirected, the reports
+        // also written in place, as into standard output, several to a room
+        // where it holds them.
+        struct Way {
+            bool windowed, in_place;
+        };
+        for (const Way way : {Way{false, false}, Way{true, false}, Way{false, true}}) {
+            if (way.in_place && !redirected) continue;
+            SCOPED_TRACE(std::string(way.windowed ? "windowed" : "whole") + (way.in_place ? ", in place" : "") +
+                         (redirected ? ", redirected" : ""));
             WholeScan got = run_whole(
                 counter, redirected,
                 [&] {
                     MemoryFile file{bytes};
                     MemoryWindows windows{bytes, 128, 64};
-                    ListSource source = windowed ? memory_window_source(windows) : memory_source(file);
+                    ListSource source = way.windowed ? memory_window_source(windows) : memory_source(file);
                     scan_list_file(source, subject, banner, page_line_counter);
                 },
-                in_place);
+                way.in_place);
             EXPECT_EQ(got.text, expected.text);
             EXPECT_EQ(got.counter_after, expected.counter_after);
             EXPECT_EQ(got.pauses, expected.pauses);
