@@ -225,7 +225,7 @@ bool open_door(const DoorSettings& settings) {
         return false;
     }
     DropFileCheck check = check_drop_file(text);
-    if (check.line) return refuse(settings.drop_file, check.line, check.problem);
+    if (check.line) return refuse(settings.drop_file, check.line, check.problem.c_str());
     const DropFile& drop = check.file;
     if (drop.comm_type == CommType::serial)
         return refuse(settings.drop_file, 1,

@@ -24,11 +24,13 @@ struct DropFileCheck {
     DropFile file;
     int line = 0;
     const char* field = "";
-    const char* problem = "";
+    std::string problem;  // a malformed number quotes its line as read
 };
 
-// Lines end in CR LF or LF; lines after the eleventh are left for later
-// revisions. A file with a NUL or longer than a drop file can be is refused.
+// A DOS text file: lines end in CR LF, LF or CR, a Ctrl+Z ends the file, and
+// a UTF-8 byte-order mark may come first; the blanks around each value are
+// not part of it. Lines after the eleventh are left for later revisions. A
+// file with a NUL or longer than a drop file can be is refused.
 DropFileCheck check_drop_file(const std::string& text);
 
 // The field names, line by line (1 to 11), as refusals give them.

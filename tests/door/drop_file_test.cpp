@@ -44,6 +44,42 @@ TEST(DropFile, AcceptsTheElevenLinesWithCrLfOrLf) {
         EXPECT_EQ(check_drop_file(text).line, 0) << text;
 }
 
+// Files as boards and their editors write them: blanks around a value, a
+// byte-order mark, CR-only line ends, the DOS end-of-file mark. Each is the
+// good file's numbers.
+TEST(DropFile, AcceptsTheFileAsBoardsWriteIt) {
+    std::vector<std::string> blanks = good;
+    blanks[0] = "2 ";
+    blanks[1] = "\t7\t";
+    blanks[2] = " 57600";
+    blanks[3] = "  Quayside Relay 2.1 ";
+    blanks[8] = "38 \t ";
+    blanks[10] = " \t3";
+    std::string unended = joined(good, "\r\n");
+    unended.erase(unended.size() - 2);
+    const struct {
+        const char* what;
+        std::string text;
+    } spellings[] = {
+        {"blanks around the values", joined(blanks)},
+        {"a UTF-8 byte-order mark", "\xef\xbb\xbf" + joined(good)},
+        {"CR-only line ends", joined(good, "\r")},
+        {"Ctrl+Z right after line 11", unended + "\x1a"},
+        {"Ctrl+Z after line 11's line end", joined(good) + "\x1a"},
+        {"all of them at once", "\xef\xbb\xbf" + joined(blanks, "\r") + "\x1a"},
+    };
+    for (const auto& s : spellings) {
+        DropFileCheck c = check_drop_file(s.text);
+        EXPECT_EQ(c.line, 0) << s.what << ": line " << c.line << " (" << c.field << "): " << c.problem;
+        if (c.line) continue;
+        EXPECT_EQ(c.file.comm_type, CommType::telnet) << s.what;
+        EXPECT_EQ(c.file.handle, 7) << s.what;
+        EXPECT_EQ(c.file.baud, 57600) << s.what;
+        EXPECT_EQ(c.file.minutes_left, 38) << s.what;
+        EXPECT_EQ(c.file.node, 3) << s.what;
+    }
+}
+
 struct Malformed {
     int line;
     std::string value;
@@ -51,11 +87,14 @@ struct Malformed {
 
 TEST(DropFile, RefusesEachMalformedFieldByItsLine) {
     const Malformed cases[] = {
-        {1, "3"},       {1, "telnet"}, {1, ""},     {1, " 2"},    {2, "-2"},    {2, "0x7"},
+        {1, "3"},       {1, "telnet"}, {1, ""},     {1, "2 2"},   {1, " \t "},  {2, "-2"},    {2, "0x7"},
         {2, "99999999999"}, {3, "fast"}, {3, "-1"},  {4, ""},      {5, "-3"},    {5, "12a"},
         {8, ""},        {8, "+5"},     {9, "-1"},   {9, "ten"},   {9, "1.5"},   {10, "5"},
         {10, "-1"},     {10, "ANSI"},  {11, ""},    {11, "node2"}, {6, std::string(300, 'x')},
         {7, "tab\x01"},
+        // Too big for 32 bits, and 2, 7 and 38 cut to 32 bits.
+        {1, "4294967298"}, {1, "18446744073709551618"}, {2, "4294967303"}, {9, "4294967334"},
+        {11, "-4294967293"}, {3, "99999999999999999999999"},
     };
     for (const Malformed& m : cases) {
         std::vector<std::string> lines = good;
@@ -66,12 +105,35 @@ TEST(DropFile, RefusesEachMalformedFieldByItsLine) {
     }
 }
 
+// A refusal quotes the line as it was read, so that a stray character shows.
+TEST(DropFile, ARefusalQuotesTheLine) {
+    const struct {
+        int line;
+        std::string value, problem;
+    } cases[] = {
+        {1, "x", "\"x\" is not 0 (local), 1 (serial) or 2 (telnet)"},
+        {1, " 2x\t", "\" 2x\t\" is not 0 (local), 1 (serial) or 2 (telnet)"},
+        {2, "seven", "\"seven\" is not a descriptor number (or -1 for none)"},
+        {9, "4294967334", "\"4294967334\" is not a whole number of minutes"},
+        {10, "5", "\"5\" is not 0 (ASCII) to 4"},
+        {1, " ", "empty"},
+        {6, "tab\x01", "a control character"},
+    };
+    for (const auto& r : cases) {
+        std::vector<std::string> lines = good;
+        lines[r.line - 1] = r.value;
+        DropFileCheck c = check_drop_file(joined(lines));
+        EXPECT_EQ(c.line, r.line) << r.value;
+        EXPECT_EQ(std::string(c.problem), r.problem) << r.value;
+    }
+}
+
 TEST(DropFile, RefusesMissingLinesAndGarbage) {
     for (std::size_t kept = 0; kept < 11; ++kept) {
         std::vector<std::string> lines(good.begin(), good.begin() + static_cast<long>(kept));
         DropFileCheck c = check_drop_file(joined(lines));
         EXPECT_EQ(c.line, static_cast<int>(kept) + 1) << kept << " lines";
-        EXPECT_STREQ(c.problem, "missing");
+        EXPECT_EQ(c.problem, "missing");
     }
     EXPECT_EQ(check_drop_file(std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)).line, 1);
     EXPECT_EQ(check_drop_file(std::string(70 * 1024, '2')).line, 1);

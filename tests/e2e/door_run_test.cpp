@@ -320,20 +320,32 @@ TEST(DoorTime, TheMinutesLeftAndTheIdleLimitEndAsTheProgramDoes) {
 }
 
 TEST(DoorStdio, HandleMinusOneAndLocalUseStandardInputAndOutput) {
-    for (const char* comm : {"2", "0"}) {
+    const struct {
+        const char* what;
+        std::string comm_type, handle, drop_text;
+    } cases[] = {
+        {"telnet with handle -1", "2", "-1", ""},
+        {"local", "0", "0", ""},
+        // As a DOS editor saves it: a byte-order mark, CR-only line ends,
+        // blanks around the values and the end-of-file mark after the last.
+        {"a DOS text file", "", "",
+         "\xef\xbb\xbf" "0 \r 0\r115200\t\rHarbour Lights 0.9 \r12\rWren Invented\rwren\r30\r 60 \r1\r2\x1a"},
+    };
+    for (const auto& k : cases) {
         DoorStart how;
         how.bridged = true;
-        how.drop.comm_type = comm;
-        how.drop.handle = comm[0] == '2' ? "-1" : "0";
+        how.drop.comm_type = k.comm_type;
+        how.drop.handle = k.handle;
+        how.drop_text = k.drop_text;
         Call call(how);
         DoorCaller& c = call.caller;
-        ASSERT_TRUE(c.wait_for_text(title_prompt)) << comm << "\n" << c.screen().text();
+        ASSERT_TRUE(c.wait_for_text(title_prompt)) << k.what << "\n" << c.screen().text() << call.board.door_stderr();
         EXPECT_EQ(c.commands(), "") << "the board speaks telnet there, not the door";
         c.send(" ");
-        ASSERT_TRUE(c.wait_for_text(subject_prompt)) << comm;
+        ASSERT_TRUE(c.wait_for_text(subject_prompt)) << k.what;
         c.send("\r");
-        ASSERT_TRUE(c.wait_for_text(thanks)) << comm;
-        EXPECT_TRUE(call.ended_quietly()) << comm;
+        ASSERT_TRUE(c.wait_for_text(thanks)) << k.what;
+        EXPECT_TRUE(call.ended_quietly()) << k.what;
     }
 }
 
@@ -378,7 +390,8 @@ TEST(DoorDropFile, RefusedAtOnceNamingLineAndField) {
         {"an empty first line", 0, "\r\n", "line 1 (comm type): empty"},
         {"cut after the alias", 0, "2\r\n5\r\n0\r\nX\r\n1\r\nA\r\nB\r\n", "line 8 (security level): missing"},
         {"serial line", 1, "1", "line 1 (comm type): 1 is a serial line"},
-        {"comm type", 1, "9", "line 1 (comm type)"},
+        {"comm type", 1, "9", "line 1 (comm type): \"9\" is not 0 (local), 1 (serial) or 2 (telnet)"},
+        {"a comm type 2 cut to 32 bits", 1, "4294967298", "line 1 (comm type): \"4294967298\" is not"},
         {"handle", 2, "seven", "line 2 (comm or socket handle)"},
         {"baud", 3, "-300", "line 3 (baud rate)"},
         {"BBS id", 4, "", "line 4 (BBS id)"},
