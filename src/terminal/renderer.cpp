@@ -105,7 +105,9 @@ void set_attr(Renderer& r, Bytes& out, std::uint8_t attr) {
         if (!first) out += ';';
         first = false;
     };
-    if (r.shown.fg < 0 || r.shown.bg < 0 || r.shown.blink < 0) {
+    // Blink ends with an SGR 0 and both colours again, never SGR 25, which
+    // some terminals (Emacs' term) take as a full reset of the colours.
+    if (r.shown.fg < 0 || r.shown.bg < 0 || r.shown.blink < 0 || (r.shown.blink == 1 && !blink)) {
         // Whatever the terminal had before (bold, reverse...) goes.
         out += '0';
         first = false;
@@ -120,9 +122,9 @@ void set_attr(Renderer& r, Bytes& out, std::uint8_t attr) {
         sep();
         append_colour(r, out, false, bg);
     }
-    if (blink != r.shown.blink) {
+    if (blink && !r.shown.blink) {
         sep();
-        out += blink ? "5" : "25";
+        out += '5';
     }
     out += 'm';
     r.shown.fg = fg, r.shown.bg = bg, r.shown.blink = blink;

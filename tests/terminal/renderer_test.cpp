@@ -12,6 +12,7 @@
 #include "console/screen.h"
 #include "terminal/glyph_bytes.h"
 #include "terminal/renderer.h"
+#include "terminal/terminal_profile.h"
 #include "terminal/utf8.h"
 #include "support/vterm_screen.h"
 
@@ -19,11 +20,63 @@ namespace {
 
 Renderer renderer;  // the renderer's state, fresh for each case
 
+// Each SGR in the bytes: where its parameters stand, and those of them that
+// are attributes (not a colour's index or part after 38 or 48).
+struct Sgr {
+    std::size_t from, to;
+    std::vector<std::string> params;
+    std::vector<bool> attribute;
+};
+
+std::vector<Sgr> sgrs_in(const Bytes& out) {
+    std::vector<Sgr> found;
+    for (std::size_t at = out.find("\x1b["); at != Bytes::npos; at = out.find("\x1b[", at + 1)) {
+        std::size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (end == Bytes::npos || out[end] != 'm') continue;
+        Sgr sgr{at + 2, end, {}, {}};
+        std::istringstream in(out.substr(at + 2, end - at - 2));
+        for (std::string p; std::getline(in, p, ';');) sgr.params.push_back(p);
+        sgr.attribute.assign(sgr.params.size(), false);
+        for (std::size_t i = 0; i < sgr.params.size(); ++i) {
+            sgr.attribute[i] = true;
+            if (sgr.params[i] == "38" || sgr.params[i] == "48")
+                i += i + 1 < sgr.params.size() && sgr.params[i + 1] == "5" ? 2 : 4;
+        }
+        found.push_back(sgr);
+    }
+    return found;
+}
+
+// Whether an SGR in out sets the attribute n.
+bool sends_attribute(const Bytes& out, const std::string& n) {
+    for (const Sgr& sgr : sgrs_in(out))
+        for (std::size_t i = 0; i < sgr.params.size(); ++i)
+            if (sgr.attribute[i] && sgr.params[i] == n) return true;
+    return false;
+}
+
+// The bytes as a terminal that takes SGR 25 (blink off) for a full reset of
+// the colours reads them, as Emacs' term does: each 25 becomes a 0.
+Bytes with_25_as_reset(const Bytes& out) {
+    Bytes read;
+    std::size_t from = 0;
+    for (Sgr& sgr : sgrs_in(out)) {
+        read += out.substr(from, sgr.from - from);
+        for (std::size_t i = 0; i < sgr.params.size(); ++i) {
+            if (i) read += ';';
+            read += sgr.attribute[i] && sgr.params[i] == "25" ? std::string("0") : sgr.params[i];
+        }
+        from = sgr.to;
+    }
+    return read + out.substr(from);
+}
+
 // The renderer's output for the model as it stands, fed into the emulator.
 struct RoundTrip {
     VtermScreen vt;
     Bytes sent;  // every byte so far
     Bytes last;  // the last frame
+    bool reads_25_as_reset = false;  // the emulator reads as with_25_as_reset
 
     explicit RoundTrip(int rows = 25, int cols = 80, ColourDepth colours = ColourDepth::ansi16) : vt(rows, cols) {
         console_hooks = ConsoleHooks{};
@@ -37,7 +90,7 @@ struct RoundTrip {
         last.clear();
         render_frame(renderer, screen, last);
         sent += last;
-        vt.feed(last);
+        vt.feed(reads_25_as_reset ? with_25_as_reset(last) : last);
     }
 
     // Every cell of the window equals the model under it: glyph and colours
@@ -396,16 +449,7 @@ std::string controls_in(const Bytes& out, bool utf8) {
 }
 
 // Whether an SGR in out turns blink on.
-bool sends_blink(const Bytes& out) {
-    for (std::size_t at = out.find("\x1b["); at != Bytes::npos; at = out.find("\x1b[", at + 1)) {
-        std::size_t end = out.find_first_not_of("0123456789;", at + 2);
-        if (end == Bytes::npos || out[end] != 'm') continue;
-        std::istringstream params(out.substr(at + 2, end - at - 2));
-        for (std::string p; std::getline(params, p, ';');)
-            if (p == "5") return true;
-    }
-    return false;
-}
+bool sends_blink(const Bytes& out) { return sends_attribute(out, "5"); }
 
 // Every code on screen, in plain and blinking colours.
 void all_codes_screen() {
@@ -495,6 +539,67 @@ TEST(RendererBytes, BlanksNeverBlink) {
     EXPECT_TRUE(t.vt.blink(1, 4));
     EXPECT_FALSE(t.vt.blink(1, 7)) << "the blank after it";
     EXPECT_EQ(t.differences(), "");
+}
+
+// Blink ends in a way every terminal takes, Emacs' term (eterm-color) among
+// them, which reads SGR 25 as a full reset: from a blinking colour to each
+// kind of steady one, within a frame and from one frame to the next, the
+// colours come out as the model has them, at every colour depth, and no
+// look sends an SGR 25 at all.
+TEST(RendererBytes, BlinkEndsInAWayEveryTerminalTakes) {
+    struct Transition {
+        int from_fg, from_bg, to_fg, to_bg;
+        const char* what;
+    };
+    const Transition transitions[] = {
+        {30, 1, 14, 1, "blink alone ends (the title's K)"},
+        {30, 1, 9, 1, "the foreground changes beside it"},
+        {30, 1, 7, 1, "bright goes with it"},
+        {20, 1, 14, 1, "bright comes with it"},
+        {30, 1, 14, 4, "the background changes beside it"},
+        {28, 4, 2, 0, "both colours change beside it"},
+        {31, 7, 15, 7, "on a light background"},
+    };
+    ProfileInputs emacs_term;
+    emacs_term.term = "eterm-color", emacs_term.inside_emacs = "29.1,term:0.96";
+    emacs_term.terminfo.found = true, emacs_term.terminfo.colors = 8;
+    const TerminalProfile eterm = decide_profile(emacs_term);
+    struct Look {
+        const char* name;
+        ColourDepth colours;
+        bool software_blink, bbs;
+    };
+    const Look looks[] = {
+        {"eterm-color", eterm.colours, eterm.software_blink, false},
+        {"256 colours", ColourDepth::indexed256, false, false},
+        {"24-bit colours", ColourDepth::direct, false, false},
+        {"no colours", ColourDepth::none, false, false},
+        {"the bulletin-board subset", ColourDepth::ansi16, false, true},
+    };
+    for (const Look& look : looks)
+        for (const Transition& k : transitions)
+            for (bool across_frames : {false, true}) {
+                SCOPED_TRACE(std::string(look.name) + ", " + k.what + (across_frames ? ", across frames" : ""));
+                RoundTrip t;
+                renderer.look.colours = look.colours;
+                renderer.look.software_blink = look.software_blink;
+                renderer.look.bbs_ansi = look.bbs;
+                t.reads_25_as_reset = true;
+                set_colour(14, 1);
+                clear_screen();
+                t.frame();
+                move_cursor(5, 30);
+                set_colour(k.from_fg, k.from_bg);
+                put_text("K E");
+                if (across_frames) t.frame();
+                set_colour(k.to_fg, k.to_bg);
+                put_text(" steady");
+                t.frame();
+                EXPECT_FALSE(sends_attribute(t.sent, "25")) << t.last;
+                if (look.colours == ColourDepth::none || look.bbs) continue;
+                EXPECT_EQ(t.differences(), "") << t.last;
+                EXPECT_EQ(t.vt.pc_bg(5, 36), k.to_bg) << t.last;
+            }
 }
 
 // Where the terminal does not blink SGR 5 as the PC does, the renderer hides
