@@ -405,6 +405,19 @@ __attribute__((target("avx2"))) std::size_t crlf_run_start_avx2(const std::uint8
     return k;
 }
 
+// Thirty-two pairs at a time, on from i while all are CR LF.
+__attribute__((target("avx2"))) std::size_t crlf_run_end_avx2(const std::uint8_t* buf, std::size_t i,
+                                                              std::size_t to) {
+    const __m256i pairs = _mm256_set1_epi16(0x0A0D);
+    for (; i + 64 <= to; i += 64) {
+        _mm_prefetch(reinterpret_cast<const char*>(buf + i + prefetch_distance), _MM_HINT_T0);
+        const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi8(load_at(buf + i), pairs),
+                                              _mm256_cmpeq_epi8(load_at(buf + i + 32), pairs));
+        if (static_cast<unsigned>(_mm256_movemask_epi8(same)) != 0xFFFFFFFFu) break;
+    }
+    return i;
+}
+
 #endif
 
 }  // namespace
@@ -502,6 +515,16 @@ std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_
     while (k >= from + 8 && std::memcmp(buf + k - 8, "\r\n\r\n\r\n\r\n", 8) == 0) k -= 8;
     while (k >= from + 2 && buf[k - 1] == 10 && buf[k - 2] == 13) k -= 2;
     return k;
+}
+
+std::size_t crlf_run_end(const std::uint8_t* buf, std::size_t from, std::size_t to) {
+    std::size_t i = from;
+#if defined(__x86_64__)
+    if (have_avx2()) i = crlf_run_end_avx2(buf, i, to);
+#endif
+    while (i + 8 <= to && std::memcmp(buf + i, "\r\n\r\n\r\n\r\n", 8) == 0) i += 8;
+    while (i + 2 <= to && buf[i] == 13 && buf[i + 1] == 10) i += 2;
+    return i;
 }
 
 std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to) {

@@ -88,6 +88,10 @@ LineWalk walk_lines(const std::uint8_t* buf, std::size_t p, std::size_t to, std:
 // k - j even, with [j, k) all CR LF pairs.
 std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_t k);
 
+// Where the run of CR LF pairs from from ends: the least j >= from, j - from
+// even, with no whole CR LF pair at j in [from, to).
+std::size_t crlf_run_end(const std::uint8_t* buf, std::size_t from, std::size_t to);
+
 // The first CR, NUL or Ctrl-Z in [from, to). Reads up to 31 bytes past to,
 // which the buffer must hold (their values do not matter).
 std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to);

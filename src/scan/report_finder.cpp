@@ -100,6 +100,25 @@ void check_region(ListReader& r) {
     r.checked_end = before_long_line(r, r.pos, after_line_end(r, k));
 }
 
+// Empty lines ended by CR LF, one after another from pos, a line start: none
+// is reported and no page test runs for them, so a run of them is passed in
+// one look at its bytes, a megabyte at a time, before the region behind it
+// is checked. (Checking a region that such a run fills would walk it back
+// to its start for every line end it looks at.)
+void pass_blank_crlf_lines(ListReader& r) {
+    for (;;) {
+        note_progress(r);
+        const std::size_t to = std::min(r.end, r.pos + (std::size_t{1} << 20));
+        r.pos = crlf_run_end(r.data, r.pos, to);
+        if (r.pos + 2 <= to) return;  // something else stands at pos
+        if (to < r.end) continue;
+        // The bytes in hand end inside the pair at pos, if it is one.
+        if (r.physical_end) return;
+        fill_list_buffer(r, longest_subs_line + 3);
+        if (r.end - r.pos < 2) return;
+    }
+}
+
 // Where the line holding i begins, i being in the checked region: behind the
 // line end before it. A CR directly behind a LF may or may not end a line, so
 // when one comes first, the lines are walked from the last certain line end.
@@ -331,7 +350,10 @@ bool search_reported_view(ListReader& r, const Bytes& subject, std::string_view&
         r.filter_ready = true;
     }
     while (!list_at_end(r)) {
-        if (r.quick && r.checked_end <= r.pos) check_region(r);
+        if (r.quick && r.checked_end <= r.pos) {
+            pass_blank_crlf_lines(r);
+            check_region(r);
+        }
         if (r.quick && r.checked_end > r.pos) {
             RegionResult result = find_in_region(r, line);
             if (result == RegionResult::reported) {

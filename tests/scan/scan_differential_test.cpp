@@ -136,6 +136,15 @@ TEST(ScanDifferential, CraftedFiles) {
          "golf"},
         {"short pieces between NULs past the longest", sub_line(repeat_lines("gx\0"s, 45000)) + "\r\n", "xg"},
         {"a run of NULs alone", std::string(1 << 20, '\0'), "golf"},
+        // Runs of empty CR LF lines are passed at once: what ends a run, and
+        // a run that goes on across blocks and windows.
+        {"blank CR LF lines across the block boundary",
+         repeat_lines("\r\n", 300000) + golf + repeat_lines("\r\n", 3001) + "\r" + golf + repeat_lines("\r\n", 40),
+         "golf"},
+        {"blank CR LF lines, then a LF that starts a line", repeat_lines("\r\n", 5000) + "\n" + golf + "\n\r" + golf,
+         "golf"},
+        {"blank CR LF lines, then CR CR LF", golf + repeat_lines("\r\n", 4000) + "\r\r\n" + golf, "golf"},
+        {"blank CR LF lines to the end, the last CR alone", golf + repeat_lines("\r\n", 70000) + "\r", "golf"},
     };
     for (const Crafted& c : cases) expect_same(c.bytes, c.subject, c.what);
 }
