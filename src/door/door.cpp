@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/break_key.h"
 #include "console/console_hooks.h"
 #include "console/failure.h"
 #include "console/program_end.h"
@@ -108,7 +109,9 @@ void on_changed() {
 }
 
 // A long search goes on drawing, and goes on listening: a hang-up ends it,
-// and the caller's minutes run out in it as anywhere.
+// the caller's minutes run out in it as anywhere, and the caller's break
+// (Ctrl+C, Alt+Del, telnet's Interrupt Process or Break) ends it at once
+// with the break exit, as at the console.
 long last_read_ms = 0;
 
 void on_busy() {
@@ -120,6 +123,7 @@ void on_busy() {
         take_caller_keys(now);
         last_read_ms = now;
     }
+    if (break_key_waiting(true)) throw BreakKey{};
 }
 
 // An ASCII caller's rows go out as they stand whenever the program waits.

@@ -247,6 +247,53 @@ TEST(DoorCarrier, AFloodOfKeysIsHeldBackAndAHangUpBehindItCounts) {
     EXPECT_FALSE(call.caller.screen().shows(banner("SUBS.2")));
 }
 
+// A caller's break during a long search: Ctrl+C, telnet's Interrupt Process
+// and Break, and the Alt+Del chord each end it at once with the break exit,
+// "*Break*" under the banner of the file being searched, as at the console.
+TEST(DoorBreak, EndsALongSearchAtOnce) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* emulation;
+    } breaks[] = {
+        {"Ctrl+C", "\x03", "1"},
+        {"telnet Interrupt Process", iac + "\xf4", "1"},
+        {"telnet Break", iac + "\xf3", "1"},
+        {"Alt+Del", "\x1b[3;3~", "1"},
+        {"Ctrl+C from an ASCII caller", "\x03", "0"},
+    };
+    for (const auto& b : breaks) {
+        SCOPED_TRACE(b.name);
+        DoorStart how;
+        how.drop.emulation = b.emulation;
+        Call call(how, write_longer_network);
+        DoorCaller& c = call.caller;
+        const VtermScreen& s = c.screen();
+        ASSERT_TRUE(c.wait_for_text(title_prompt)) << s.text();
+        c.send(" ");
+        ASSERT_TRUE(c.wait_for_text(subject_prompt)) << s.text();
+        c.send("kite\r");
+        // An ASCII caller sees rows only when the program waits: the search
+        // has begun once the line entry's Enter has gone through.
+        if (b.emulation[0] == '1') {
+            ASSERT_TRUE(c.wait_for_text(banner("SUBS.1"))) << s.text();
+        }
+        c.pump_for(300);  // well into the file
+        ASSERT_TRUE(call.board.running());
+        c.send(b.bytes);
+        ASSERT_TRUE(c.wait_for_text(final_prompt)) << s.text();
+        int row = 0;
+        for (int r = 1; r <= 25; ++r)
+            if (s.row_text(r).rfind(banner("SUBS.1"), 0) == 0) row = r;
+        ASSERT_GT(row, 0) << s.text();
+        EXPECT_EQ(s.row_text(row + 1).substr(0, 7), "*Break*") << s.text();
+        EXPECT_FALSE(s.shows(banner("SUBS.2"))) << s.text();
+        c.pump_for(700);
+        c.send("x");
+        EXPECT_TRUE(call.ended_quietly());
+    }
+}
+
 TEST(DoorCarrier, TheBoardsHangUpSignalEndsQuietly) {
     for (int sig : {SIGHUP, SIGTERM}) {
         Call call;
