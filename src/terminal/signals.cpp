@@ -15,10 +15,21 @@ namespace {
 
 int wake_write_fd = -1;
 
-constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU, SIGSEGV,
-                                  SIGBUS,  SIGFPE, SIGILL,  SIGABRT, SIGTRAP, SIGSYS};
-constexpr int signal_limit = 65;
+// Every signal whose default action ends the program, but SIGINT (the
+// break), SIGKILL (which nothing catches) and SIGXFSZ (ignored), and beside
+// them the real-time signals.
+constexpr int ending_signals[] = {
+    SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+    SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS};
+constexpr int signal_limit = NSIG;
 
+HeldLine held{};
 struct sigaction previous[signal_limit];
 bool installed[signal_limit];
 
@@ -43,16 +54,15 @@ void on_redraw(int) {
     wake();
 }
 
-// Continued after a stop from outside (SIGSTOP, or our own SIGTSTP): raw mode
-// again, unless the shell has put us in the background.
+// Continued after a stop from outside (SIGSTOP, or our own SIGTSTP).
 void on_continue(int) {
-    if (tty_in_foreground()) enter_raw_mode();
+    held.take_again();
     on_redraw(0);
 }
 
 void on_stop(int) {
     int saved_errno = errno;
-    restore_tty();
+    held.give_back();
     // Stop by the default action, then carry on here when continued.
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
@@ -69,18 +79,23 @@ void on_stop(int) {
     again.sa_flags = SA_RESTART;
     sigaction(SIGTSTP, &again, nullptr);
     // The kernel drops the stop of a process group with no shell to continue
-    // it (an orphaned one), and then no SIGCONT comes: take the terminal back
+    // it (an orphaned one), and then no SIGCONT comes: take the line back
     // here either way.
     on_continue(0);
     errno = saved_errno;
 }
 
-// Restore the terminal, put back the action found at start and raise the
+// Give the line back, put back the action found at start and raise the
 // signal again: it ends the process (a fault faults again) as it would have.
 void on_ending(int sig) {
-    restore_tty();
+    held.give_back();
     sigaction(sig, &previous[sig], nullptr);
     raise(sig);
+}
+
+// Raw mode again, unless the shell has put the program in the background.
+void take_terminal_again() {
+    if (tty_in_foreground()) enter_raw_mode();
 }
 
 void install(int sig, void (*handler)(int)) {
@@ -97,7 +112,9 @@ void install(int sig, void (*handler)(int)) {
 
 }  // namespace
 
-void install_signal_handlers(bool holding_terminal) {
+const HeldLine local_terminal{restore_tty, take_terminal_again};
+
+void install_signal_handlers(const HeldLine* holding) {
     if (signal_wake_fd < 0) {
         int fds[2];
         if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) {
@@ -113,11 +130,13 @@ void install_signal_handlers(bool holding_terminal) {
     // out after the handlers are gone.
     signal(SIGXFSZ, SIG_IGN);
     install(SIGINT, on_break);
-    if (!holding_terminal) return;
+    if (!holding) return;
+    held = *holding;
     install(SIGWINCH, on_redraw);
     install(SIGCONT, on_continue);
     install(SIGTSTP, on_stop);
     for (int sig : ending_signals) install(sig, on_ending);
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX && sig < signal_limit; ++sig) install(sig, on_ending);
 }
 
 void stop_by_request() {

@@ -1,7 +1,8 @@
 #pragma once
-// Signals while KESTREL holds the terminal. The handlers only restore the
-// terminal (write() and tcsetattr()), count or flag, and wake the main loop
-// through a pipe; the main loop does the rest.
+// Signals while KESTREL holds a line (the terminal, or a caller's line). The
+// handlers only give the line back or take it again (write(), fcntl() and
+// tcsetattr()), count or flag, and wake the main loop through a pipe; the
+// main loop does the rest.
 #include <atomic>
 
 // SIGINT is Ctrl+Break: with the signal characters off it can only come from
@@ -14,12 +15,24 @@ extern std::atomic<bool> redraw_wanted;
 // Readable when a signal came; the loop polls it beside the input.
 extern int signal_wake_fd;
 
-// holding_terminal: also restore the terminal on SIGTERM, SIGHUP, SIGQUIT,
-// SIGPIPE and the crash signals (then die by the signal as usual), and on
-// SIGTSTP (then stop; on return raw mode again and a redraw). SIGXFSZ is
-// ignored, so that a write past the file-size limit fails as EFBIG. Signals that
-// were ignored at start stay ignored.
-void install_signal_handlers(bool holding_terminal);
+// The line the program holds: give_back leaves it as it was found (before an
+// end or a stop), take_again takes it after a continue. Both are called in a
+// signal handler, and give_back may come more than once.
+struct HeldLine {
+    void (*give_back)();
+    void (*take_again)();
+};
+
+// The controlling terminal: given back in the foreground only, taken again
+// only there.
+extern const HeldLine local_terminal;
+
+// held: also give the line back on every signal whose default action ends
+// the program (then die by the signal as it would have), and on SIGTSTP
+// (then stop; on the continue the line is taken again and the screen
+// redrawn). SIGXFSZ is ignored, so that a write past the file-size limit
+// fails as EFBIG. Signals that were ignored at start stay ignored.
+void install_signal_handlers(const HeldLine* held);
 void remove_signal_handlers();
 
 // Ctrl+Z: stops the program as SIGTSTP from outside does (the terminal given

@@ -258,7 +258,7 @@ void open_terminal() {
     renderer = Renderer{};
     Bytes typed;  // keys typed while the terminal was asked
     // Before raw mode: a signal while the terminal is asked gives it back.
-    install_signal_handlers(have_tty);
+    install_signal_handlers(have_tty ? &local_terminal : nullptr);
     if (have_tty) enter_raw_mode();
     if (have_tty || left_alone) choose_glyphs(profile, have_tty, &typed);
     if (drawing) {

@@ -153,11 +153,15 @@ void set_restore_bytes(const Bytes& bytes) {
 void restore_tty() {
     if (tty_fd < 0) return;
     int saved_errno = errno;
-    const RestoreBytes& r = restore_buffers[restore_current];
+    // Only the terminal's foreground writes to it or sets its modes: out of
+    // it, the shell has the screen, and the terminal was given back at the
+    // stop. Once given back, the bytes are spent until a frame sets new ones.
+    bool foreground = tty_in_foreground();
+    RestoreBytes& r = restore_buffers[restore_current];
     // Written only as far as the terminal takes it at once: one that has
     // stopped reading would hold the program here for ever, in a signal
     // handler as anywhere else. What it does not take is given up.
-    if (r.len) {
+    if (r.len && foreground) {
         if (saved_flags >= 0) fcntl(tty_fd, F_SETFL, saved_flags | O_NONBLOCK);
         int waits = 0;
         for (std::size_t at = 0; at < r.len;) {
@@ -171,10 +175,12 @@ void restore_tty() {
                 break;
             }
         }
-        // As found at the start, whatever a write interrupted here had set.
-        if (saved_flags >= 0) fcntl(tty_fd, F_SETFL, saved_flags);
     }
-    if (tty_in_foreground()) tcsetattr(tty_fd, TCSANOW, &saved_termios);
+    r.len = 0;
+    // As found at the start, whatever a write interrupted here had set: the
+    // flags are the shell's too, in the background as in the foreground.
+    if (saved_flags >= 0) fcntl(tty_fd, F_SETFL, saved_flags);
+    if (foreground) tcsetattr(tty_fd, TCSANOW, &saved_termios);
     errno = saved_errno;
 }
 

@@ -24,9 +24,12 @@ void tty_size(int* rows, int* cols);
 // settings are given back by restore_tty. Kept up to date after each frame.
 void set_restore_bytes(const Bytes& bytes);
 
-// Writes the restore bytes, as far as the terminal takes them at once, and
-// gives back the saved settings. Safe in a signal handler: only fcntl(),
-// write() and tcsetattr().
+// In the terminal's foreground: writes the restore bytes, as far as the
+// terminal takes them at once, and gives back the saved settings. Out of it:
+// nothing reaches the terminal. Either way the bytes are dropped (the next
+// frame sets them again) and the file status flags are put back as found.
+// Safe in a signal handler: only fcntl(), write(), tcgetpgrp() and
+// tcsetattr().
 void restore_tty();
 
 // Whether this process is the terminal's foreground (only then may it change

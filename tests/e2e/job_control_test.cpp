@@ -1,12 +1,14 @@
 // Ctrl+Z and SIGTSTP under a shell's job control: while the program is
 // stopped the terminal is as it was found (modes, cursor shown, colours reset,
 // keypad mode off); `fg` gives it back, and the whole screen comes back with
-// the program's state kept.
+// the program's state kept. Out of the foreground it writes nothing, at any
+// end.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <string>
 #include <termios.h>
+#include <vector>
 
 #include "e2e_network.h"
 #include "support/pty_run.h"
@@ -17,6 +19,20 @@ namespace {
 using namespace e2e;
 
 const std::string keypad_on = "\x1b[?1h\x1b=", keypad_off = "\x1b[?1l\x1b>";
+
+// A run as a shell's foreground job.
+PtyOptions as_job(const TempDir& dir) {
+    PtyOptions opt = in_dir(dir);
+    opt.job_control = true;
+    return opt;
+}
+
+// Past the title to line entry.
+bool reach_subject_prompt(PtyRun& run) {
+    if (!run.wait_for_text(title_prompt)) return false;
+    run.send("x");
+    return run.wait_for_text(subject_prompt);
+}
 
 bool key_line_shown(PtyRun& run) { return run.screen().row_text(25).starts_with("1       2       3"); }
 
@@ -81,12 +97,8 @@ TEST(JobControl, StopInLineEntryKeepsTheEntry) {
 TEST(JobControl, StopAtThePagePauseKeepsThePage) {
     TempDir dir;
     write_kite_network(dir);
-    PtyOptions opt = in_dir(dir);
-    opt.job_control = true;
-    PtyRun run(opt);
-    ASSERT_TRUE(run.wait_for_text(title_prompt));
-    run.send("x");
-    ASSERT_TRUE(run.wait_for_text(subject_prompt));
+    PtyRun run(as_job(dir));
+    ASSERT_TRUE(reach_subject_prompt(run));
     run.send("kite\r");
     ASSERT_TRUE(run.wait_for_text(pause_line.substr(14))) << run.screen().text();
     const std::string page = run.screen().text();
@@ -97,6 +109,45 @@ TEST(JobControl, StopAtThePagePauseKeepsThePage) {
     ASSERT_TRUE(run.answer_final_prompt());
     EXPECT_EQ(run.exit_code(), 0);
     EXPECT_EQ(run.termios_difference(), "");
+}
+
+// The shell's `kill %1` on a stopped job (SIGTERM, then SIGCONT so that it
+// can die) and on one continued with `bg` (SIGTERM alone): the shell owns
+// the terminal by then, and not one byte of the program's reaches it.
+TEST(JobControl, AnEndOutOfTheForegroundWritesNothing) {
+    struct Case {
+        const char* what;
+        bool bg;  // continued in the background before the kill
+        std::vector<int> signals;
+    };
+    const Case cases[] = {
+        {"kill of the stopped job", false, {SIGTERM, SIGCONT}},
+        {"kill after bg", true, {SIGTERM}},
+        {"hang-up after bg", true, {SIGHUP}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        PtyRun run(as_job(dir));
+        ASSERT_TRUE(reach_subject_prompt(run));
+        run.send("ab");
+        ASSERT_TRUE(run.wait_for_text(subject_prompt + "ab"));
+        run.send("\x1a");
+        ASSERT_TRUE(run.wait_until([&] { return run.job_stopped(); }));
+        run.pump_for(50);
+        std::size_t stopped_at = run.output().size();
+        if (c.bg) {
+            run.resume_job_in_background();
+            ASSERT_TRUE(run.wait_until([&] { return !run.job_stopped(); }));
+            run.pump_for(100);
+            EXPECT_EQ(run.output().substr(stopped_at), "") << "bg: continued, it leaves the terminal alone";
+        }
+        for (int sig : c.signals) run.send_signal(sig);
+        ASSERT_TRUE(run.wait_for_exit());
+        EXPECT_EQ(run.exit_signal(), c.signals[0]);
+        EXPECT_EQ(run.output().substr(stopped_at), "");
+        EXPECT_EQ(run.termios_difference(), "") << "as given back at the stop";
+    }
 }
 
 // Where SIGTSTP was ignored at start (a shell without job control would never

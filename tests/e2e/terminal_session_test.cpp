@@ -3,6 +3,7 @@
 #include <csignal>
 #include <filesystem>
 #include <termios.h>
+#include <utility>
 #include <vector>
 
 #include "terminal/terminfo_fixtures.h"
@@ -113,9 +114,11 @@ TEST(TerminalSession, TruecolorDecidedFromTheEnvironmentAndTerminfo) {
     }
 }
 
-// The terminal is given back, then the program dies by the signal.
+// The terminal is given back, then the program dies by the signal: every
+// signal whose default action ends the program, the real-time ones too.
 TEST(TerminalSession, EndingSignalsRestoreTheTerminal) {
-    std::vector<int> signals = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+    std::vector<int> signals = {SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGRTMIN + 2};
 #ifndef __SANITIZE_ADDRESS__  // the sanitizer reports faults its own way
     signals.push_back(SIGSEGV);
 #endif
@@ -129,6 +132,26 @@ TEST(TerminalSession, EndingSignalsRestoreTheTerminal) {
         EXPECT_EQ(run.termios_difference(), "") << "signal " << sig;
         EXPECT_TRUE(run.screen().cursor_visible()) << "signal " << sig;
         EXPECT_TRUE(run.screen().shows(subject_prompt)) << "the last screen stays";
+    }
+}
+
+// A signal ignored where the program started stays ignored: the run goes on.
+TEST(TerminalSession, SignalsIgnoredAtStartStayIgnored) {
+    const std::pair<const char*, int> ignored[] = {{"USR1", SIGUSR1}, {"ALRM", SIGALRM}, {"TERM", SIGTERM}};
+    for (const auto& [name, sig] : ignored) {
+        TempDir dir;
+        PtyOptions opt = e2e::in_dir(dir);
+        opt.program = "/bin/sh";
+        opt.args = {"-c", std::string("trap '' ") + name + "; exec " + KESTREL_BINARY};
+        PtyRun run(opt);
+        ASSERT_TRUE(reach_subject_prompt(run)) << name;
+        run.send_signal(sig);
+        run.send("ab");
+        ASSERT_TRUE(run.wait_for_text(e2e::subject_prompt + "ab")) << name << "\n" << run.screen().text();
+        EXPECT_FALSE(run.current_termios().c_lflag & ICANON) << name << ": still in raw mode";
+        run.send("\x15\r");
+        ASSERT_TRUE(run.wait_for_exit()) << name;
+        EXPECT_EQ(run.exit_code(), 0) << name;
     }
 }
 

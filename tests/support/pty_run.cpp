@@ -56,13 +56,16 @@ void run_as_background_job() {
 // control: forks the program into a process group of its own, gives it the
 // terminal's foreground and tells its pid on report_fd. When it stops, the
 // terminal's foreground comes back here until a SIGUSR1 (the test's `fg`)
-// gives it back and continues the program. Ends as the program ended.
+// gives it back and continues the program, or a SIGUSR2 (its `bg`) continues
+// the program in the background. Ends as the program ended.
 void run_under_job_control(int report_fd) {
     int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
-    sigset_t usr1;
-    sigemptyset(&usr1);
-    sigaddset(&usr1, SIGUSR1);
-    sigprocmask(SIG_BLOCK, &usr1, nullptr);
+    sigset_t resume_signals;
+    sigemptyset(&resume_signals);
+    sigaddset(&resume_signals, SIGUSR1);
+    sigaddset(&resume_signals, SIGUSR2);
+    sigaddset(&resume_signals, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &resume_signals, nullptr);
     pid_t job = fork();
     if (job == 0) {
         // Both sides set the group and the foreground, as shells do, so that
@@ -72,7 +75,7 @@ void run_under_job_control(int report_fd) {
         tcsetpgrp(tty, getpgrp());
         signal(SIGTTOU, SIG_DFL);
         close(report_fd);
-        sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+        sigprocmask(SIG_UNBLOCK, &resume_signals, nullptr);
         return;
     }
     setpgid(job, job);
@@ -82,20 +85,29 @@ void run_under_job_control(int report_fd) {
     (void)ignored;
     close(report_fd);
     int status = 0;
+    sigset_t child_changed;
+    sigemptyset(&child_changed);
+    sigaddset(&child_changed, SIGCHLD);
     for (;;) {
-        pid_t r = waitpid(job, &status, WUNTRACED);
+        pid_t r = waitpid(job, &status, WUNTRACED | WCONTINUED);
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) _exit(126);
+        if (WIFCONTINUED(status)) continue;
         if (!WIFSTOPPED(status)) break;
         tcsetpgrp(tty, getpgrp());
+        // The stop's own SIGCHLD is taken; another means the job ended or
+        // was continued from outside (a kill's SIGCONT) while stopped here.
+        timespec at_once{};
+        sigtimedwait(&child_changed, nullptr, &at_once);
         int sig = 0;
-        sigwait(&usr1, &sig);
-        tcsetpgrp(tty, job);
+        sigwait(&resume_signals, &sig);
+        if (sig == SIGCHLD) continue;
+        if (sig == SIGUSR1) tcsetpgrp(tty, job);
         kill(-job, SIGCONT);
     }
     if (WIFSIGNALED(status)) {
         signal(WTERMSIG(status), SIG_DFL);
-        sigprocmask(SIG_UNBLOCK, &usr1, nullptr);
+        sigprocmask(SIG_UNBLOCK, &resume_signals, nullptr);
         raise(WTERMSIG(status));
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
@@ -179,6 +191,10 @@ bool PtyRun::job_stopped() {
 
 void PtyRun::resume_job() {
     if (pid_ > 0 && !ended_) kill(pid_, SIGUSR1);
+}
+
+void PtyRun::resume_job_in_background() {
+    if (pid_ > 0 && !ended_) kill(pid_, SIGUSR2);
 }
 
 PtyRun::~PtyRun() {

@@ -56,8 +56,9 @@ struct PtyOptions {
     // Run as an interactive shell runs a foreground job: the session's leader
     // stands in for the shell, the program runs in a process group of its own
     // that holds the terminal's foreground; when the program stops, the shell
-    // takes the foreground back until resume_job() (the shell's `fg`).
-    // send_signal then signals the program itself.
+    // takes the foreground back until resume_job() (the shell's `fg`) or
+    // resume_job_in_background() (its `bg`). send_signal then signals the
+    // program itself.
     bool job_control = false;
 };
 
@@ -72,9 +73,11 @@ public:
     void send(const std::string& bytes);
     void send_signal(int sig);
     // Under job_control: whether the program is stopped, and `fg`: the
-    // terminal's foreground back to it, and SIGCONT.
+    // terminal's foreground back to it, and SIGCONT; `bg`: SIGCONT alone,
+    // the foreground left with the shell.
     bool job_stopped();
     void resume_job();
+    void resume_job_in_background();
     // A new terminal size for the pty and the emulator (the program gets SIGWINCH).
     void resize(int rows, int cols);
 

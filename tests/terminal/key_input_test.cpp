@@ -56,7 +56,7 @@ TEST_F(PipeInput, SequenceSplitAcrossReadsIsOneKey) {
 
 TEST_F(PipeInput, SigintBecomesCtrlBreakAfterTheKeysBeforeIt) {
     set_key_source(fds[0], true);
-    install_signal_handlers(false);
+    install_signal_handlers(nullptr);
     arrive("xy");
     raise(SIGINT);
     raise(SIGINT);
