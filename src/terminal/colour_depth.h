@@ -28,5 +28,6 @@ bool truecolor_wanted(const ColourClues& clues);
 
 // Direct colour where it is wanted; otherwise as deep as the entry declares.
 // Without an entry nothing is known, and the 16 ANSI colours are the guess
-// that almost every terminal takes.
+// that almost every terminal takes. With tmux and GNU screen one inside the
+// other (STY beside TMUX), the 16 ANSI colours at most.
 ColourDepth colour_depth_of(const ColourClues& clues);

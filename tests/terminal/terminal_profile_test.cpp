@@ -103,6 +103,8 @@ TEST(TerminalProfile, FromTheTerminfoEntry) {
         bool rgb;
         const char* colorterm;
         ColourDepth depth;
+        const char* sty = nullptr;   // set inside GNU screen
+        const char* tmux = nullptr;  // set inside tmux
     };
     const DepthCase depths[] = {
         {"xterm-256color", 256, false, nullptr, ColourDepth::indexed256},
@@ -116,11 +118,24 @@ TEST(TerminalProfile, FromTheTerminfoEntry) {
         {"kt-two", 2, false, nullptr, ColourDepth::none},
         {"unknown-here", -2, false, nullptr, ColourDepth::ansi16},
         {"vt100", -1, false, "24bit", ColourDepth::direct},
+        // tmux and GNU screen one inside the other: the outer one's 8
+        // colours may be all that passes, and a 256-colour light blue then
+        // shows as blue; the 16 ANSI colours come through.
+        {"tmux-256color", 256, false, nullptr, ColourDepth::ansi16, "4242.pts-3.host", "/tmp/tmux-1000/default,77,0"},
+        {"tmux-direct", 0x1000000, true, nullptr, ColourDepth::ansi16, "4242.pts-3.host", "/tmp/t,77,0"},
+        {"screen-256color", 256, false, nullptr, ColourDepth::ansi16, "4242.pts-3.host", "/tmp/t,77,0"},
+        {"tmux", 8, false, nullptr, ColourDepth::ansi16, "4242.pts-3.host", "/tmp/t,77,0"},
+        {"tmux-256color", 256, false, nullptr, ColourDepth::indexed256, nullptr, "/tmp/t,77,0"},
+        {"tmux-256color", 256, false, nullptr, ColourDepth::indexed256, "", "/tmp/t,77,0"},
+        {"screen-256color", 256, false, nullptr, ColourDepth::indexed256, "4242.pts-3.host", nullptr},
+        {"vt100", -1, false, nullptr, ColourDepth::none, "4242.pts-3.host", "/tmp/t,77,0"},
     };
     for (const DepthCase& d : depths) {
         ProfileInputs in = with_entry(d.term, d.colors, d.rgb);
         in.colorterm = d.colorterm;
-        EXPECT_EQ(decide_profile(in).colours, d.depth) << d.term << " colors " << d.colors;
+        in.sty = d.sty, in.tmux = d.tmux;
+        EXPECT_EQ(decide_profile(in).colours, d.depth)
+            << d.term << " colors " << d.colors << (d.sty ? " STY" : "") << (d.tmux ? " TMUX" : "");
     }
 
     ProfileInputs st = with_entry("st-256color", 256, false);
