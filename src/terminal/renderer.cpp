@@ -315,15 +315,21 @@ void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
             const Cell& want = s.cells[model_row - 1][r.shown.left + c - 1];
             Cell& have = r.shown.cells[model_row - 1][r.shown.left + c - 1];
             if (r.shown.valid && want == have && !(toggled && blinking_glyph(want))) continue;
-            if (r.look.bbs_ansi && row == r.look.rows && c == r.look.cols) {
-                have = want;
-                continue;
-            }
             if (!hid_cursor && r.shown.cursor != static_cast<int>(CursorShape::hidden)) {
                 set_cursor_shape(r, out, static_cast<int>(CursorShape::hidden));
                 hid_cursor = true;
             }
             move_to(r, out, row, c);
+            if (r.look.bbs_ansi && row == r.look.rows && c == r.look.cols) {
+                // No glyph there: an erase in the cell's colours instead,
+                // which gives it its background where the terminal erases in
+                // the colours set (back-colour erase, as bulletin-board
+                // terminals and PuTTY do) and blanks it where it does not.
+                set_attr(r, out, as_drawn(r, Cell{32, want.attr}).attr);
+                out += "\x1b[K";
+                have = want;
+                continue;
+            }
             Cell drawn = as_drawn(r, want);
             set_attr(r, out, drawn.attr);
             append_glyph(r.look, out, drawn.code);

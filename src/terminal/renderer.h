@@ -22,8 +22,9 @@ struct TerminalLook {
     bool software_blink = false; // no SGR 5: blinking glyphs are shown and hidden here
     // ANSI as bulletin-board terminals take it: SGR 0, bold for a bright
     // foreground, blink, 30-37 and 40-47; cursor moves; no private modes, no
-    // cursor shapes, and never the last cell, which would scroll the screen
-    // on terminals that wrap at once.
+    // cursor shapes, and never a glyph in the last cell, which would scroll
+    // the screen on terminals that wrap at once: that cell is erased in its
+    // colours instead.
     bool bbs_ansi = false;
     // Into keypad-transmit mode (the terminal's smkx), sent before every
     // frame that draws everything, and out of it (rmkx) at every end.

@@ -89,6 +89,7 @@ TEST(DoorTelnet, NegotiatesOnceAndStripsCommandsCutAcrossReads) {
     c.send("\r" + std::string("\0", 1));
     ASSERT_TRUE(c.wait_for_text(thanks)) << c.screen().text();
     EXPECT_TRUE(call.ended_quietly());
+    EXPECT_EQ(c.screen().pc_bg(25, 80), 4) << "the closing screen red to its last cell";
 }
 
 TEST(DoorTelnet, BulletinBoardKeysEditTheEntryAndInterruptIsCtrlBreak) {
@@ -138,12 +139,15 @@ TEST(DoorScreen, AnsiSubsetOnly) {
     Call call;
     DoorCaller& c = call.caller;
     ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    // The last cell, which never gets a glyph, erased in the title's blue
+    // (the caller's screen erases in the colours set, as PuTTY's does).
+    EXPECT_EQ(c.screen().pc_bg(25, 80), 1) << "the title blue to its last cell";
     c.send(" ");
     ASSERT_TRUE(c.wait_for_text(subject_prompt));
     c.send("kite\r");
     ASSERT_TRUE(c.wait_for_text(pause_line)) << c.screen().text();
-    // Every sequence is CSI with decimal parameters, ending in m, H, C or
-    // J; every SGR parameter 0, 1, 5, 30-37 or 40-47.
+    // Every sequence is CSI with decimal parameters, ending in m, H, C, J
+    // or K; every SGR parameter 0, 1, 5, 30-37 or 40-47.
     const std::string& d = c.data();
     std::string wrong;
     for (std::size_t at = d.find('\x1b'); at != std::string::npos; at = d.find('\x1b', at + 1)) {
@@ -151,7 +155,7 @@ TEST(DoorScreen, AnsiSubsetOnly) {
         while (end < d.size() && (std::isdigit(static_cast<unsigned char>(d[end])) || d[end] == ';')) ++end;
         std::string params = d.substr(at + 2, end - at - 2);
         char final = end < d.size() ? d[end] : 0;
-        if (d[at + 1] != '[' || !std::strchr("mHCJ", final)) wrong += "ESC " + d.substr(at + 1, end - at) + "\n";
+        if (d[at + 1] != '[' || !std::strchr("mHCJK", final)) wrong += "ESC " + d.substr(at + 1, end - at) + "\n";
         if (final != 'm') continue;
         std::stringstream ss(params);
         for (std::string p; std::getline(ss, p, ';');)

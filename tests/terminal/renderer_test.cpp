@@ -678,7 +678,7 @@ namespace {
 
 // Every escape sequence in the bytes is one a bulletin-board terminal knows:
 // CSI with decimal parameters only, ending in m (with 0, 1, 5, 30-37, 40-47),
-// H or C. Returns what is not.
+// H, C or K. Returns what is not.
 std::string outside_bbs_ansi(const Bytes& bytes) {
     std::string wrong;
     for (std::size_t at = bytes.find('\x1b'); at != Bytes::npos; at = bytes.find('\x1b', at + 1)) {
@@ -687,7 +687,7 @@ std::string outside_bbs_ansi(const Bytes& bytes) {
         while (end < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[end])) || bytes[end] == ';')) ++end;
         if (end >= bytes.size()) return "a cut CSI";
         std::string params = bytes.substr(at + 2, end - at - 2), final(1, bytes[end]);
-        if (final != "m" && final != "H" && final != "C") wrong += "CSI " + params + final + "\n";
+        if (final != "m" && final != "H" && final != "C" && final != "K") wrong += "CSI " + params + final + "\n";
         if (final == "m") {
             std::stringstream ss(params);
             for (std::string p; std::getline(ss, p, ';');) {
@@ -703,8 +703,9 @@ std::string outside_bbs_ansi(const Bytes& bytes) {
 }  // namespace
 
 // The door's look: the same diffs in the subset that bulletin-board
-// terminals take, a bright foreground as bold, and the last cell (which
-// would scroll a terminal that wraps at once) left alone.
+// terminals take, a bright foreground as bold, and the last cell (where a
+// glyph would scroll a terminal that wraps at once) erased in its colours,
+// so that a terminal that erases in the colours set shows its background.
 TEST(RendererBytes, BulletinBoardAnsiSubset) {
     RoundTrip t;
     renderer.look.bbs_ansi = true;  // glyphs as UTF-8 here, for the emulator
@@ -725,12 +726,27 @@ TEST(RendererBytes, BulletinBoardAnsiSubset) {
     EXPECT_EQ(outside_bbs_ansi(t.sent), "");
     for (int r = 1; r <= 25; ++r)
         for (int c = 1; c <= 80; ++c) {
-            if (r == 25 && c == 80) continue;
             const Cell& want = screen.cells[r - 1][c - 1];
+            ASSERT_EQ(t.vt.pc_bg(r, c), (want.attr >> 4) & 7) << r << "," << c;
+            if (r == 25 && c == 80) continue;
             int fg = (t.vt.pc_fg(r, c) & 7) + (t.vt.bold(r, c) ? 8 : 0);
             ASSERT_EQ(fg, want.attr & 15) << r << "," << c;
-            ASSERT_EQ(t.vt.pc_bg(r, c), (want.attr >> 4) & 7) << r << "," << c;
         }
-    EXPECT_EQ(t.vt.pc_code(25, 80), 32) << "the last cell is never written";
+    EXPECT_EQ(t.vt.pc_code(25, 80), 32) << "the last cell never gets a glyph";
+    EXPECT_EQ(t.vt.lines_scrolled_off(), 0);
+
+    // Each screen cleared in its colour: the last cell follows it, and a
+    // frame that leaves it as it was sends nothing for it.
+    for (int bg : {1, 4, 0}) {
+        set_colour(9, bg);
+        clear_screen();
+        t.frame();
+        EXPECT_EQ(t.vt.pc_bg(25, 80), bg) << t.last.substr(t.last.size() - 30);
+        EXPECT_EQ(t.vt.pc_bg(25, 79), bg);
+        put_text("x");
+        t.frame();
+        EXPECT_EQ(t.last.find("\x1b[K"), Bytes::npos) << t.last;
+    }
+    EXPECT_EQ(outside_bbs_ansi(t.sent), "");
     EXPECT_EQ(t.vt.lines_scrolled_off(), 0);
 }
