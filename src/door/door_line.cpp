@@ -12,6 +12,7 @@
 #include "door/door_clock.h"
 #include "door/telnet.h"
 #include "terminal/key_input.h"
+#include "terminal/signals.h"
 
 namespace {
 
@@ -23,9 +24,12 @@ constexpr std::size_t out_limit = 1 << 20;
 int in_fd = -1, out_fd = -1;
 bool telnet_on = false;
 bool gone = false;
+// The line as found (the flags of both descriptors read before either is
+// changed: standard input and output are often one open file, and its flags
+// are shared) and as the door has it.
 int in_flags = -1, out_flags = -1;
 bool raw_in = false;
-termios in_termios{};
+termios in_termios{}, raw_termios{};
 TelnetState telnet_state;
 Bytes out;                 // waiting for the caller, escaped
 long stalled_since = -1;   // out has waited since then without a byte taken
@@ -52,10 +56,24 @@ void on_hang_up(int sig) {
     throw ProgramEnd{EndKind::output_closed};
 }
 
-void set_nonblocking(int fd, int* saved) {
-    *saved = fcntl(fd, F_GETFL);
-    if (*saved >= 0) fcntl(fd, F_SETFL, *saved | O_NONBLOCK);
+// The line as found; in a signal handler too, and more than once.
+void give_back_line() {
+    if (in_fd < 0) return;
+    if (raw_in) tcsetattr(in_fd, TCSANOW, &in_termios);
+    if (in_flags >= 0) fcntl(in_fd, F_SETFL, in_flags);
+    if (out_fd != in_fd && out_flags >= 0) fcntl(out_fd, F_SETFL, out_flags);
 }
+
+// The line as the door has it: nonblocking, raw where it is a terminal.
+void take_line() {
+    if (in_fd < 0) return;
+    if (raw_in) tcsetattr(in_fd, TCSANOW, &raw_termios);
+    if (in_flags >= 0) fcntl(in_fd, F_SETFL, in_flags | O_NONBLOCK);
+    if (out_fd != in_fd && out_flags >= 0) fcntl(out_fd, F_SETFL, out_flags | O_NONBLOCK);
+}
+
+// Given back before the program dies by a signal and while it is stopped.
+constexpr HeldLine door_line_held{give_back_line, take_line};
 
 // Sends what the line takes now; an error that is not "later" is the caller gone.
 void push(long now_ms) {
@@ -103,22 +121,24 @@ void open_door_line(int in, int out_descriptor, bool telnet) {
     telnet_state = TelnetState{};
     int fds[2];
     if (wake_read < 0 && pipe2(fds, O_NONBLOCK | O_CLOEXEC) == 0) wake_read = fds[0], wake_write = fds[1];
+    // A terminal the board bridged the caller to: keys as they come, no
+    // echo, no line discipline, as the local terminal has it.
+    raw_in = tcgetattr(in_fd, &in_termios) == 0;
+    raw_termios = in_termios;
+    cfmakeraw(&raw_termios);
+    in_flags = fcntl(in_fd, F_GETFL);
+    out_flags = out_fd != in_fd ? fcntl(out_fd, F_GETFL) : -1;
+    // SIGINT is the break; the other signals that end the program give the
+    // line back first, and a stop gives it back until the continue. The
+    // board's hang-up signals end the door quietly.
+    install_signal_handlers(&door_line_held);
     for (int i = 0; i < 3; ++i) {
         struct sigaction act {};
         act.sa_handler = on_hang_up;
         sigemptyset(&act.sa_mask);
         sigaction(caught[i], &act, &previous[i]);
     }
-    // A terminal the board bridged the caller to: keys as they come, no
-    // echo, no line discipline, as the local terminal has it.
-    raw_in = tcgetattr(in_fd, &in_termios) == 0;
-    if (raw_in) {
-        termios raw = in_termios;
-        cfmakeraw(&raw);
-        tcsetattr(in_fd, TCSANOW, &raw);
-    }
-    set_nonblocking(in_fd, &in_flags);
-    if (out_fd != in_fd) set_nonblocking(out_fd, &out_flags);
+    take_line();
     if (telnet_on) {
         Bytes greeting;
         telnet_start(telnet_state, greeting);
@@ -133,10 +153,9 @@ void close_door_line() {
         while (!gone && !out.empty()) wait_on_caller(false, -1, monotonic_ms());
     } catch (const ProgramEnd&) {
     }
-    if (raw_in) tcsetattr(in_fd, TCSADRAIN, &in_termios);
-    if (in_flags >= 0) fcntl(in_fd, F_SETFL, in_flags);
-    if (out_fd != in_fd && out_flags >= 0) fcntl(out_fd, F_SETFL, out_flags);
+    give_back_line();
     for (int i = 0; i < 3; ++i) sigaction(caught[i], &previous[i], nullptr);
+    remove_signal_handlers();
     in_fd = out_fd = -1;
     in_flags = out_flags = -1;
     raw_in = false;
@@ -195,13 +214,17 @@ void wait_on_caller(bool want_input, int timeout_ms, long now_ms) {
         if (left < 0) left = 0;
         if (timeout_ms < 0 || left < timeout_ms) timeout_ms = static_cast<int>(left);
     }
-    pollfd fds[3] = {{wake_read, POLLIN, 0}, {want_input ? in_fd : -1, POLLIN, 0}, {-1, POLLOUT, 0}};
+    pollfd fds[4] = {{wake_read, POLLIN, 0},
+                     {want_input ? in_fd : -1, POLLIN, 0},
+                     {-1, POLLOUT, 0},
+                     {signal_wake_fd, POLLIN, 0}};
     if (!out.empty()) {
         if (out_fd == in_fd && want_input) fds[1].events |= POLLOUT;
         else fds[2].fd = out_fd;
     }
-    poll(fds, 3, timeout_ms);
+    poll(fds, 4, timeout_ms);
     drain_wake();
+    drain_signal_wake();
     if (hung_up) lose_caller();
     // A hang-up with nothing to read shows as POLLHUP or POLLERR alone.
     for (int i = 1; i < 3; ++i)

@@ -14,7 +14,9 @@
 bool connected_stream_socket(int fd);
 
 // Takes over the line: nonblocking, raw where it is a terminal, SIGPIPE and
-// the hang-up signals caught. telnet: the telnet layer talks on it.
+// the hang-up signals caught. Every other signal that ends the program gives
+// the line back as found first, a stop gives it back until the continue, and
+// SIGINT is the break. telnet: the telnet layer talks on it.
 void open_door_line(int in_fd, int out_fd, bool telnet);
 
 // Whatever is still buffered goes out (for at most half a minute), then the

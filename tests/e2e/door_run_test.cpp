@@ -12,10 +12,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "e2e_network.h"
+#include "support/child_process.h"
 #include "support/door_board.h"
 #include "support/pty_run.h"
 #include "support/tmux_run.h"
@@ -399,6 +402,98 @@ TEST(DoorStdio, HandleMinusOneAndLocalUseStandardInputAndOutput) {
         EXPECT_TRUE(call.ended_quietly()) << k.what;
     }
 }
+
+// A door bridged on one line, a pty or a socket that is both standard input
+// and standard output (one open file, whose flags the two share): at every
+// kind of end the board gets the line back as it made it, its flags and a
+// pty's modes; a stop gives it back until the continue. SIGINT is the break.
+struct LineEnd {
+    const char* what;
+    int signal;               // sent by the board at the subject prompt, or
+    void (*end)(Call& call);  // what the caller does there
+    int exit_code = 0;        // -1: the door dies by the signal
+};
+
+bool line_taken(const DoorBoard& board) {
+    termios modes{};
+    bool cooked = tcgetattr(board.line(), &modes) == 0 && (modes.c_lflag & ICANON);
+    return (fcntl(board.line(), F_GETFL) & O_NONBLOCK) && !cooked;
+}
+
+// Offers a key until the door has ended: the final prompt throws away keys
+// typed during its short pause.
+bool answer_until_the_end(Call& call) {
+    return call.caller.wait_until([&] {
+        call.caller.send("x");
+        call.caller.pump_for(200);
+        return !call.board.running();
+    });
+}
+
+void quit_by_enter(Call& call) {
+    call.caller.send("\r");
+    ASSERT_TRUE(call.caller.wait_for_text(thanks)) << call.caller.screen().text();
+}
+
+void hang_up(Call& call) { call.caller.hang_up(); }
+
+void break_by_sigint(Call& call) {
+    kill(call.board.pid(), SIGINT);
+    ASSERT_TRUE(call.caller.wait_for_text(final_prompt)) << call.caller.screen().text();
+    EXPECT_TRUE(call.caller.screen().shows("*Break*")) << call.caller.screen().text();
+    EXPECT_TRUE(answer_until_the_end(call));
+}
+
+void stop_and_continue(Call& call) {
+    kill(call.board.pid(), SIGTSTP);
+    ASSERT_TRUE(call.caller.wait_until([&] { return process_stopped(call.board.pid()); }));
+    EXPECT_EQ(call.board.line_difference(), "") << "while stopped";
+    kill(call.board.pid(), SIGCONT);
+    ASSERT_TRUE(call.caller.wait_until([&] { return line_taken(call.board); })) << "taken again";
+    quit_by_enter(call);
+}
+
+void expect_line_as_found_at_every_end(Bridge bridge) {
+    const LineEnd ends[] = {
+        {"a clean end", 0, quit_by_enter},
+        {"the caller hangs up", 0, hang_up},
+        {"a stop and a continue, then a clean end", 0, stop_and_continue},
+        {"SIGINT, the break", 0, break_by_sigint},
+        {"the board's SIGHUP", SIGHUP, nullptr},
+        {"SIGTERM", SIGTERM, nullptr},
+        {"SIGQUIT", SIGQUIT, nullptr, -1},
+        {"SIGUSR1", SIGUSR1, nullptr, -1},
+        {"SIGUSR2", SIGUSR2, nullptr, -1},
+        {"SIGALRM", SIGALRM, nullptr, -1},
+        {"SIGVTALRM", SIGVTALRM, nullptr, -1},
+        {"SIGPROF", SIGPROF, nullptr, -1},
+        {"SIGXCPU", SIGXCPU, nullptr, -1},
+    };
+    for (const LineEnd& e : ends) {
+        SCOPED_TRACE(e.what);
+        DoorStart how;
+        how.bridged = true;
+        how.bridge = bridge;
+        how.drop.comm_type = "0";
+        Call call(how);
+        DoorCaller& c = call.caller;
+        ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+        c.send(" ");
+        ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+        EXPECT_TRUE(line_taken(call.board)) << "nonblocking, and raw where it is a pty";
+        if (e.signal) kill(call.board.pid(), e.signal);
+        else e.end(call);
+        ASSERT_TRUE(call.board.wait_for_exit());
+        EXPECT_EQ(call.board.exit_code(), e.exit_code);
+        EXPECT_EQ(call.board.exit_signal(), e.exit_code < 0 ? e.signal : 0);
+        EXPECT_EQ(call.board.door_stderr(), "");
+        EXPECT_EQ(call.board.line_difference(), "");
+    }
+}
+
+TEST(DoorStdio, OnePtyComesBackAsFoundAtEveryEnd) { expect_line_as_found_at_every_end(Bridge::pty); }
+
+TEST(DoorStdio, OneSocketComesBackAsFoundAtEveryEnd) { expect_line_as_found_at_every_end(Bridge::socket); }
 
 TEST(DoorStdio, AsciiEmulationGetsTheRowsAsPlainText) {
     DoorStart how;

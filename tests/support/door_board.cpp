@@ -3,17 +3,21 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pty.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "support/child_process.h"
+#include "support/pty_run.h"
 #include "terminal/cp437.h"
 #include "terminal/utf8.h"
 
@@ -61,7 +65,8 @@ DoorBoard::~DoorBoard() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {listen_, conn_, to_door_, from_door_})
+    if (from_door_ == to_door_) from_door_ = -1;
+    for (int fd : {listen_, conn_, to_door_, from_door_, line_})
         if (fd >= 0) close(fd);
 }
 
@@ -78,8 +83,25 @@ void DoorBoard::start(const DoorStart& how) {
     int inherited = fcntl(conn_, F_DUPFD, 10);
     files_.write("door32.sys", how.drop_text.empty() ? how.drop.text(inherited) : how.drop_text);
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
-    if (how.bridged) {
+    bool one_line = how.bridged && how.bridge != Bridge::pipes;
+    if (how.bridged && !one_line) {
         if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0) return;
+    }
+    if (one_line) {
+        int far = -1;
+        line_is_pty_ = how.bridge == Bridge::pty;
+        winsize ws{25, 80, 0, 0};
+        int pair[2];
+        if (line_is_pty_ && openpty(&far, &line_, nullptr, nullptr, &ws) != 0) return;
+        if (!line_is_pty_) {
+            if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return;
+            far = pair[0], line_ = pair[1];
+        }
+        fcntl(far, F_SETFD, FD_CLOEXEC);
+        fcntl(line_, F_SETFD, FD_CLOEXEC);
+        line_flags_ = fcntl(line_, F_GETFL);
+        if (line_is_pty_) tcgetattr(line_, &line_modes_);
+        to_door_ = from_door_ = far;
     }
     std::vector<std::string> args = {KESTREL_BINARY, "--door", drop_file_path()};
     args.insert(args.end(), how.args.begin(), how.args.end());
@@ -88,11 +110,13 @@ void DoorBoard::start(const DoorStart& how) {
     pid_ = fork();
     if (pid_ == 0) {
         if (chdir(dir_.c_str()) != 0) _exit(127);
+        rlimit no_core{0, 0};  // signal deaths in tests leave no core files
+        setrlimit(RLIMIT_CORE, &no_core);
         int null_fd = open("/dev/null", O_RDWR);
         int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(how.bridged ? in_pipe[0] : null_fd, 0);
-        dup2(how.bridged ? out_pipe[1] : out, 1);
+        dup2(one_line ? line_ : how.bridged ? in_pipe[0] : null_fd, 0);
+        dup2(one_line ? line_ : how.bridged ? out_pipe[1] : out, 1);
         dup2(err, 2);
         std::vector<char*> argp, envp;
         for (std::string& a : args) argp.push_back(a.data());
@@ -104,10 +128,12 @@ void DoorBoard::start(const DoorStart& how) {
     }
     close(inherited);
     if (how.bridged) {
-        close(in_pipe[0]);
-        close(out_pipe[1]);
-        to_door_ = in_pipe[1];
-        from_door_ = out_pipe[0];
+        if (!one_line) {
+            close(in_pipe[0]);
+            close(out_pipe[1]);
+            to_door_ = in_pipe[1];
+            from_door_ = out_pipe[0];
+        }
         fcntl(from_door_, F_SETFL, O_NONBLOCK);
         fcntl(conn_, F_SETFL, O_NONBLOCK);
     }
@@ -120,6 +146,7 @@ void DoorBoard::pump_bridge() {
         ssize_t n;
         while ((n = read(from_door_, buf, sizeof buf)) > 0) write_fully(conn_, std::string(buf, n));
         if (n == 0) {
+            if (to_door_ == from_door_) to_door_ = -1;
             close(from_door_);
             from_door_ = -1;
         }
@@ -127,8 +154,10 @@ void DoorBoard::pump_bridge() {
     if (to_door_ >= 0) {
         ssize_t n;
         while ((n = read(conn_, buf, sizeof buf)) > 0) write_fully(to_door_, std::string(buf, n));
-        // The caller hung up: the board closes the door's input.
+        // The caller hung up: the board closes the door's input (one
+        // line's far end, the output's too).
         if (n == 0) {
+            if (to_door_ == from_door_) from_door_ = -1;
             close(to_door_);
             to_door_ = -1;
         }
@@ -138,6 +167,19 @@ void DoorBoard::pump_bridge() {
 void DoorBoard::let_go() {
     if (conn_ >= 0) close(conn_);
     conn_ = -1;
+}
+
+std::string DoorBoard::line_difference() const {
+    std::string difference;
+    int flags = fcntl(line_, F_GETFL);
+    if (flags != line_flags_) {
+        char text[64];
+        std::snprintf(text, sizeof text, "flags %#o -> %#o\n", line_flags_, flags);
+        difference = text;
+    }
+    termios modes{};
+    if (line_is_pty_ && tcgetattr(line_, &modes) == 0) difference += termios_difference(line_modes_, modes);
+    return difference;
 }
 
 bool DoorBoard::running() {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <sys/types.h>
+#include <termios.h>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -40,12 +41,17 @@ struct DropFileLines {
     std::string text(int descriptor) const;
 };
 
+// How a bridged caller reaches the door's standard input and output: a pipe
+// each way, or one line for both (a pty, a socket), as most boards bridge.
+enum class Bridge { pipes, pty, socket };
+
 struct DoorStart {
     DropFileLines drop;
     std::string drop_text;  // non-empty: these bytes instead of the lines
     std::vector<std::string> args;  // after --door FILE
     std::vector<std::string> env;   // added to the harness's environment
-    bool bridged = false;  // the caller on standard input and output (pipes)
+    bool bridged = false;  // the caller on standard input and output
+    Bridge bridge = Bridge::pipes;
 };
 
 class DoorBoard {
@@ -74,6 +80,12 @@ public:
     int connection() const { return conn_; }
     // The board hangs up on the caller.
     void let_go();
+    // A door bridged on one line: the board's own copy of the door's end,
+    // and what differs from how the board made it ("" when as found): its
+    // file status flags and, for a pty, its modes (which a pty that was
+    // hung up no longer tells).
+    int line() const { return line_; }
+    std::string line_difference() const;
     // For a bridged door: moves bytes between the caller and the door's pipes
     // (the board speaks telnet itself there and passes data through).
     void pump_bridge();
@@ -82,7 +94,11 @@ private:
     std::string dir_;
     TempDir files_;
     int listen_ = -1, conn_ = -1, port_ = 0;
-    int to_door_ = -1, from_door_ = -1;  // a bridged door's pipes
+    int to_door_ = -1, from_door_ = -1;  // a bridged door's pipes, or one line's far end
+    int line_ = -1;  // the door's end of one line
+    int line_flags_ = -1;
+    bool line_is_pty_ = false;
+    termios line_modes_{};
     pid_t pid_ = -1;
     bool ended_ = false;
     int status_ = 0;

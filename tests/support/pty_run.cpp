@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -182,11 +180,7 @@ pid_t PtyRun::job_pid() {
 
 bool PtyRun::job_stopped() {
     pid_t job = job_pid();
-    if (job <= 0) return false;
-    std::ifstream stat("/proc/" + std::to_string(job) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::size_t paren = all.rfind(')');
-    return paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] == 'T';
+    return job > 0 && process_stopped(job);
 }
 
 void PtyRun::resume_job() {
@@ -301,21 +295,22 @@ termios PtyRun::current_termios() const {
     return now;
 }
 
-std::string PtyRun::termios_difference() const {
-    termios now = current_termios();
+std::string termios_difference(const termios& before, const termios& now) {
     std::ostringstream out;
     auto flags = [&](const char* name, tcflag_t a, tcflag_t b) {
         if (a != b) out << name << " " << std::hex << a << " -> " << b << std::dec << "\n";
     };
-    flags("c_iflag", before_.c_iflag, now.c_iflag);
-    flags("c_oflag", before_.c_oflag, now.c_oflag);
-    flags("c_cflag", before_.c_cflag, now.c_cflag);
-    flags("c_lflag", before_.c_lflag, now.c_lflag);
+    flags("c_iflag", before.c_iflag, now.c_iflag);
+    flags("c_oflag", before.c_oflag, now.c_oflag);
+    flags("c_cflag", before.c_cflag, now.c_cflag);
+    flags("c_lflag", before.c_lflag, now.c_lflag);
     for (int i = 0; i < NCCS; ++i)
-        if (before_.c_cc[i] != now.c_cc[i])
-            out << "c_cc[" << i << "] " << int{before_.c_cc[i]} << " -> " << int{now.c_cc[i]} << "\n";
+        if (before.c_cc[i] != now.c_cc[i])
+            out << "c_cc[" << i << "] " << int{before.c_cc[i]} << " -> " << int{now.c_cc[i]} << "\n";
     return out.str();
 }
+
+std::string PtyRun::termios_difference() const { return ::termios_difference(before_, current_termios()); }
 
 bool PtyRun::answer_final_prompt(int timeout_ms) {
     auto now_ms = [] {

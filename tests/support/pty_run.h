@@ -62,6 +62,10 @@ struct PtyOptions {
     bool job_control = false;
 };
 
+// What differs between two settings of a terminal, one line a field ("" when
+// they are the same).
+std::string termios_difference(const termios& before, const termios& now);
+
 class PtyRun {
 public:
     explicit PtyRun(const PtyOptions& options = {});
