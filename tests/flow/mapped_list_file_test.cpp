@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -224,7 +225,10 @@ TEST_F(MappedListFile, OnlyAFaultInsideTheWindowIsTheGuardsOwn) {
 
 // The same with the default action or SIGBUS ignored, in a child of its own:
 // the sent signal kills as it would have, or is ignored, and the truncation
-// after it is still failure 57, never a death by SIGBUS.
+// after it is still failure 57, never a death by SIGBUS. The child is forked
+// (not started afresh, which would make a directory of its own and die
+// before removing it), so it scans the fixture's file, written again for
+// each case since the one before cut it.
 void scan_with_sent_signal_then_cut(const std::string& path, void (*action)(int)) {
     signal(SIGBUS, action);
     open_list_file(path);
@@ -237,11 +241,20 @@ void scan_with_sent_signal_then_cut(const std::string& path, void (*action)(int)
 }
 
 TEST_F(MappedListFile, ASentSignalIsNeitherSwallowedNorDisarmsTheGuard) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    dir.write("SUBS.1", numbered_lines(600));
+    GTEST_FLAG_SET(death_test_style, "fast");
     const std::string path = dir.file("SUBS.1");
-    EXPECT_EXIT(scan_with_sent_signal_then_cut(path, SIG_DFL), ::testing::KilledBySignal(SIGBUS), "");
-    EXPECT_EXIT(scan_with_sent_signal_then_cut(path, SIG_IGN), ::testing::ExitedWithCode(57), "");
+    struct Case {
+        void (*action)(int);
+        std::function<bool(int)> ends;
+    };
+    const Case cases[] = {
+        {SIG_DFL, ::testing::KilledBySignal(SIGBUS)},
+        {SIG_IGN, ::testing::ExitedWithCode(57)},
+    };
+    for (const Case& c : cases) {
+        dir.write("SUBS.1", numbered_lines(600));
+        EXPECT_EXIT(scan_with_sent_signal_then_cut(path, c.action), c.ends, "");
+    }
 }
 
 // Where the address space has no room for the window (ulimit -v, a small
