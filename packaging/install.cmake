@@ -1,6 +1,6 @@
 # What `cmake --install` puts under the prefix: the program, its manual page,
 # and the documents (the README with its screenshots) with the sample network
-# directory.
+# directory. The Debian package (debian/) installs the same through it.
 include(GNUInstallDirs)
 
 install(TARGETS kestrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -13,5 +13,3 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/screenshots
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.png")
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/network
   DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
-
-include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
