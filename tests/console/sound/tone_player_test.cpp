@@ -164,8 +164,10 @@ TEST_F(SilentPlayer, RestartsAfterStoppingByItself) {
     // Give it time to run out (should it still run, the calls below queue
     // behind its few ticks and the bound holds all the same).
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    play_tone(1000, 3);
+    // The time is taken before the tone that restarts the player, so that a
+    // thread held back between that call and the clock cannot shorten it.
     Clock::time_point start = Clock::now();
+    play_tone(1000, 3);
     play_tone(1000, 3);
     play_tone(1000, 3);  // waits for the new first tone: 98 ticks at least
     EXPECT_GE(ms_since(start), 97 * tick_ms);
