@@ -28,6 +28,14 @@ int entry_row(const PlainRows& rows, const ScreenState& s) {
     return rows.open_row > s.row ? rows.open_row : s.row;
 }
 
+// How many codes of a row the terminal that shows what is typed has shown
+// itself: the row up to the end of the entry, if the entry reaches it.
+std::size_t codes_the_terminal_showed(const PlainRows& rows, int row, std::size_t row_size) {
+    long entry_end = (rows.entry_row - 1L) * screen_cols + (rows.entry_col - 1) + static_cast<long>(rows.entry_size);
+    long on_row = entry_end - (row - 1L) * screen_cols;
+    return static_cast<std::size_t>(std::clamp(on_row, 0L, static_cast<long>(row_size)));
+}
+
 // The open row, still open or now done with: what was typed since goes out
 // (unless the terminal showed it), and a finished one ends its line.
 void continue_open_row(PlainRows& rows, const TerminalLook& look, const ScreenState& s, bool still_open,
@@ -35,6 +43,7 @@ void continue_open_row(PlainRows& rows, const TerminalLook& look, const ScreenSt
     int row = rows.open_row;
     std::string& written = rows.written[row - 1];
     std::string now = row_codes(s, row, still_open ? std::min(s.col, screen_cols + 1) - 1 : 0);
+    bool program_text_after = false;
     if (!rows.terminal_echoes) {
         if (now.starts_with(written)) {
             append_codes(look, out, now.substr(written.size()));
@@ -43,11 +52,20 @@ void continue_open_row(PlainRows& rows, const TerminalLook& look, const ScreenSt
             append_codes(look, out, now);
         }
         if (!still_open) out += "\r\n";
+    } else if (!still_open) {
+        // The terminal's cursor stands after the entry it showed: the
+        // program's text after it (the break's) follows there, with its line end.
+        std::size_t shown = codes_the_terminal_showed(rows, row, now.size());
+        program_text_after = shown < now.size();
+        if (program_text_after) {
+            append_codes(look, out, now.substr(shown));
+            out += "\r\n";
+        }
     }
     written = now;
     if (!still_open) {
-        // The terminal's own line end follows what it showed.
-        rows.entry_continues = rows.terminal_echoes;
+        // Otherwise the terminal's own line end follows what it showed.
+        rows.entry_continues = rows.terminal_echoes && !program_text_after;
         rows.open_row = 0;
     }
 }
@@ -66,7 +84,10 @@ void write_plain_rows(PlainRows& rows, const TerminalLook& look, const ScreenSta
         if (row == waiting) {
             // The prompt, its space included, without a line end.
             std::string now = row_codes(s, row, std::min(s.col, screen_cols + 1) - 1);
-            if (!(rows.terminal_echoes && rows.entry_continues)) append_codes(look, out, now);
+            if (!(rows.terminal_echoes && rows.entry_continues)) {
+                append_codes(look, out, now);
+                rows.entry_row = row, rows.entry_col = std::min(s.col, screen_cols + 1);
+            }
             written = now;
             rows.open_row = row;
             rows.entry_continues = false;
@@ -98,6 +119,7 @@ void plain_rows_leaving(PlainRows& rows, const TerminalLook& look, const ScreenS
     // Rows 1 to 24 move up one; the new row 24 is blank.
     std::move(rows.written + 1, rows.written + screen_rows - 1, rows.written);
     rows.written[screen_rows - 2].clear();
+    if (rows.entry_row < screen_rows) --rows.entry_row;  // row 25 stands
     if (rows.open_row == 1) {
         if (!rows.terminal_echoes) out += "\r\n";
         rows.open_row = 0;

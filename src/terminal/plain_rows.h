@@ -20,6 +20,13 @@ struct PlainRows {
     // The open row was line entry's and the terminal showed it: a row that
     // opens next, before anything else is written, continues the entry.
     bool entry_continues = false;
+    // For a terminal that shows what is typed: the length of line entry's
+    // text as it stands (the caller sets it before each call), and the row
+    // and column it began at (the row counts up from the screen's top as it
+    // scrolls, so it may be 0 or less). What the open row holds beyond the
+    // entry is the program's own, such as the break's text, and goes out.
+    std::size_t entry_size = 0;
+    int entry_row = 0, entry_col = 0;
 };
 
 // At a wait or the end: the rows that changed.

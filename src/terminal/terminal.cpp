@@ -7,6 +7,7 @@
 #include "console/break_key.h"
 #include "console/console_hooks.h"
 #include "console/failure.h"
+#include "console/line_entry.h"
 #include "console/program_end.h"
 #include "console/screen.h"
 #include "console/type_ahead.h"
@@ -205,17 +206,23 @@ void text_to_plain_terminal(const Bytes& bytes) {
 
 void bell_to_plain_terminal() { text_to_standard_output("\a"); }
 
+// A terminal that shows what is typed showed the entry as it stands.
+PlainRows& plain_rows_now() {
+    plain_rows.entry_size = line_entry_text().size();
+    return plain_rows;
+}
+
 // A dumb terminal's rows go out as they stand whenever the program waits.
 void rows_to_dumb_terminal() {
     Bytes out;
-    write_plain_rows(plain_rows, renderer.look, screen, out);
+    write_plain_rows(plain_rows_now(), renderer.look, screen, out);
     text_to_standard_output(out);
     flush_standard_output();
 }
 
 void rows_leaving_dumb_terminal(bool whole_screen) {
     Bytes out;
-    plain_rows_leaving(plain_rows, renderer.look, screen, whole_screen, out);
+    plain_rows_leaving(plain_rows_now(), renderer.look, screen, whole_screen, out);
     text_to_standard_output(out);
 }
 
@@ -311,7 +318,7 @@ void close_terminal() {
     if (writing_rows) {
         try {
             Bytes out;
-            end_plain_rows(plain_rows, renderer.look, screen, out);
+            end_plain_rows(plain_rows_now(), renderer.look, screen, out);
             text_to_standard_output(out);
             flush_standard_output();
         } catch (const Failure&) {

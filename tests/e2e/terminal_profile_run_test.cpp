@@ -161,6 +161,15 @@ TEST(TerminalProfileRun, EightBitCodesetNeverGetsAControlByte) {
     EXPECT_EQ(run.exit_code(), 0);
 }
 
+// From the title to the subject prompt, and "ki" typed there, a burst of its own.
+void type_ki_at_the_prompt(PtyRun& run) {
+    ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen().text();
+    run.send("x");
+    ASSERT_TRUE(run.wait_for_text(subject_prompt));
+    run.send("ki");
+    run.pump_for(100);
+}
+
 // TERM dumb or not set: not one escape sequence, from start to end; each
 // screen as the rows a reader would see, in the terminal's charset, keys
 // still from the terminal. A row goes out when it is not blank and differs
@@ -187,11 +196,7 @@ TEST(TerminalProfileRun, DumbTerminalGetsTheScreenAsRows) {
         TempDir dir;
         dir.write("SUBS.1", list_of({kite_sub(1)}));
         PtyRun run(options(dir, k.env));
-        ASSERT_TRUE(run.wait_for_text(title_prompt)) << run.screen().text();
-        run.send("x");
-        ASSERT_TRUE(run.wait_for_text(subject_prompt));
-        run.send("ki");
-        run.pump_for(100);
+        ASSERT_NO_FATAL_FAILURE(type_ki_at_the_prompt(run));
         run.send(std::string("te") + k.enter);
         auto output_after = [&](const std::string& text, const std::string& then) {
             return run.wait_until([&] {
@@ -231,6 +236,40 @@ TEST(TerminalProfileRun, DumbTerminalGetsTheScreenAsRows) {
         EXPECT_NE(out.find("(Enter to Quit)? " + typed + line(banner("SUBS.1"))), std::string::npos) << out;
         EXPECT_NE(out.find(line(kite_sub(1).report()[1])), std::string::npos);
         EXPECT_NE(out.find(thanks), std::string::npos);
+    }
+}
+
+// The break at the subject prompt on a dumb terminal, by Ctrl+C or by the
+// SIGINT of an Emacs buffer's C-c C-c: "*Break*" after the entry, then the
+// key prompt on a line of its own. Where the terminal shows what is typed
+// (INSIDE_EMACS), it showed the entry itself, and "*Break*" follows it there.
+TEST(TerminalProfileRun, DumbTerminalBreakExit) {
+    struct Case {
+        std::vector<std::string> env;
+        bool by_signal;
+        const char* after_prompt;
+    };
+    const Case cases[] = {
+        {{"TERM=dumb"}, false, "ki*Break*\r\n"},
+        {{"TERM=dumb"}, true, "ki*Break*\r\n"},
+        {{"TERM"}, false, "ki*Break*\r\n"},
+        {{"TERM=dumb", "INSIDE_EMACS=29.1,comint"}, true, "*Break*\r\n"},
+        {{"TERM=dumb", "INSIDE_EMACS=29.1,comint"}, false, "*Break*\r\n"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(env_text(k.env) + (k.by_signal ? "SIGINT" : "Ctrl+C"));
+        TempDir dir;
+        PtyRun run(options(dir, k.env));
+        ASSERT_NO_FATAL_FAILURE(type_ki_at_the_prompt(run));
+        if (k.by_signal) run.send_signal(SIGINT);
+        else run.send("\x03");
+        ASSERT_TRUE(run.wait_until([&] { return run.output().find(final_prompt) != std::string::npos; }))
+            << run.output();
+        ASSERT_TRUE(run.answer_final_prompt()) << run.output();
+        EXPECT_EQ(run.exit_code(), 0);
+        const std::string& out = run.output();
+        EXPECT_NE(out.find("(Enter to Quit)? " + std::string(k.after_prompt) + line(final_prompt)), std::string::npos)
+            << out.substr(out.rfind("(Enter to Quit)?"));
     }
 }
 

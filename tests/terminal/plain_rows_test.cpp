@@ -86,11 +86,63 @@ TEST(PlainRows, TheEntryRowStaysOpen) {
         show_cursor(CursorShape::underline);
         EXPECT_EQ(t.wait(), terminal_echoes ? "" : "\r\nSubject? kat");
         show_cursor(CursorShape::hidden);
+        t.rows.entry_size = 3;  // as the caller sets it from line entry
         echo_line_end();
         clear_screen();
         put_line("Searching");
         EXPECT_EQ(t.take() + t.wait(), terminal_echoes ? "Searching\r\n" : "\r\nSearching\r\n")
             << "the first banner on a line of its own";
+    }
+}
+
+// The break at line entry: its text after the entry, then the key prompt on
+// a line of its own, whoever shows what is typed. Where the terminal does
+// (an Emacs buffer), its cursor stands after the entry it showed, and the
+// program writes only what follows it there.
+TEST(PlainRows, TheBreakAfterTheEntry) {
+    struct Case {
+        bool terminal_echoes;
+        std::string typed;  // before the break, with a wait between
+        std::string want;   // after the prompt
+    };
+    const std::string long_entry(75, 'k');  // on from "Subject? " over the row's end
+    const std::string final_prompt = "*Break*\r\nHit any key to return to system\r\n";
+    const Case cases[] = {
+        {false, "", final_prompt},
+        {false, "ki", "ki" + final_prompt},
+        {false, long_entry, long_entry.substr(0, 71) + "\r\n" + long_entry.substr(71) + final_prompt},
+        {true, "", final_prompt},
+        {true, "ki", final_prompt},
+        {true, long_entry, final_prompt},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE((k.terminal_echoes ? "the terminal echoes " : "the program echoes ") +
+                     std::to_string(k.typed.size()) + " typed");
+        DumbTerminal t(k.terminal_echoes);
+        move_cursor(3, 1);
+        put_text("Subject? ");
+        show_cursor(CursorShape::underline);
+        EXPECT_EQ(t.wait(), "Subject? ");
+        show_cursor(CursorShape::hidden);
+        std::string got;
+        if (!k.typed.empty()) {
+            put_glyphs(k.typed.substr(0, 71));
+            t.rows.entry_size = std::min<std::size_t>(k.typed.size(), 71);
+            show_cursor(CursorShape::underline);
+            got += t.wait();
+            show_cursor(CursorShape::hidden);
+            put_glyphs(k.typed.substr(std::min<std::size_t>(k.typed.size(), 71)));
+            t.rows.entry_size = k.typed.size();
+            show_cursor(CursorShape::underline);
+            got += t.wait();
+            show_cursor(CursorShape::hidden);
+        }
+        // What the break exit and the end write, as one frame.
+        put_text("*Break*");
+        put_line("");
+        put_text("Hit any key to return to system");
+        got += t.wait();
+        EXPECT_EQ(got, k.want);
     }
 }
 
