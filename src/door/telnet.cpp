@@ -98,6 +98,7 @@ void telnet_receive(TelnetState& t, const std::uint8_t* p, std::size_t n, Bytes&
                 t.at = At::option;
             } else if (b == sb) {
                 t.at = At::sub;
+                t.sub_bytes = 0;
             } else if (b == ip || b == brk) {
                 ++t.breaks;
             }
@@ -110,11 +111,19 @@ void telnet_receive(TelnetState& t, const std::uint8_t* p, std::size_t n, Bytes&
             break;
         case At::sub:
             // The window size (the one subnegotiation taken) changes nothing:
-            // the screen is 80 x 25. Nothing of it is kept.
+            // the screen is 80 x 25. Nothing of it is kept. One that goes on
+            // past its bound is dropped there: this byte is a key again.
+            if (t.sub_bytes >= longest_subnegotiation) {
+                t.at = At::data;
+                --i;
+                break;
+            }
+            ++t.sub_bytes;
             if (b == iac) t.at = At::sub_iac;
             break;
         case At::sub_iac:
             if (b == iac) {
+                ++t.sub_bytes;
                 t.at = At::sub;  // a 255 inside the subnegotiation
             } else if (b == se) {
                 t.at = At::data;

@@ -86,6 +86,16 @@ TEST(Telnet, TakesCommandsOutAndEnterIsOneCr) {
          std::string("x\xff\xfa\x1f\x00\xff\xff\x00\x19\xff\xf0y", 12), "xy"},
         {"a subnegotiation cut short by a command", std::string("\xff\xfa\x18\x01zz\xff\xfd\x01k"), "k"},
         {"an SE with no SB", std::string("\xff\xf0q"), "q"},
+        // A subnegotiation holds at most longest_subnegotiation bytes; one
+        // that never ends is dropped there and what follows is keys again.
+        {"a subnegotiation that never ends",
+         "\xff\xfa\x18" + std::string(telnet::longest_subnegotiation - 1, 'x') + "kite", "kite"},
+        {"one of the longest length, ended",
+         "\xff\xfa\x1f" + std::string(telnet::longest_subnegotiation - 1, '\x01') + "\xff\xf0" + "k", "k"},
+        {"a 255 in it counts as the two bytes it came as",
+         "\xff\xfa\x1f" + std::string(telnet::longest_subnegotiation - 2, '\xff') + "x" + "ok", "ok"},
+        {"a 255 across the bound",
+         "\xff\xfa\x1f" + std::string(telnet::longest_subnegotiation - 2, 'x') + "\xff\xff" + "kite", "kite"},
         {"CR LF", "a\r\nb", "a\rb"},
         {"CR NUL", std::string("a\r\0b", 4), "a\rb"},
         {"CR alone", "a\rb", "a\rb"},

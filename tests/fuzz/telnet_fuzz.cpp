@@ -1,8 +1,8 @@
 // The telnet layer on any bytes from a caller: the same keys and answers
 // however the reads split them (a command or subnegotiation cut anywhere,
 // or never finished), answers that are only whole WILL/WONT/DO/DONT and few
-// enough that no exchange goes on for ever, each Enter one CR, and never
-// more keys than bytes.
+// enough that no exchange goes on for ever, each Enter one CR, never more
+// keys than bytes, and no subnegotiation that swallows more than its bound.
 #include <string>
 #include <utility>
 
@@ -57,6 +57,14 @@ void fuzz_telnet(const std::uint8_t* data, std::size_t size) {
         fuzz_check(whole.data == keys, "without IAC the bytes are the keys, each Enter one CR");
     }
     fuzz_check(whole.replies.size() % 3 == 0 && whole.replies.size() <= most_reply_bytes, "few, whole answers");
+
+    // However the bytes left the layer, in a subnegotiation that has not
+    // ended among them, a run of plain bytes past its bound is keys again.
+    Line after = whole;
+    after.data.clear();
+    after.arrive(std::string(telnet::longest_subnegotiation + 2, 'x'));
+    fuzz_check(after.state.at == TelnetState::At::data && !after.data.empty() && after.data.back() == 'x',
+               "no subnegotiation swallows more than its bound");
     for (std::size_t i = 0; i + 2 < whole.replies.size(); i += 3) {
         auto verb = static_cast<std::uint8_t>(whole.replies[i + 1]);
         fuzz_check(static_cast<std::uint8_t>(whole.replies[i]) == telnet::iac && verb >= telnet::will,
