@@ -228,7 +228,7 @@ bool rxvt_arrow(std::uint8_t final, Named* key) {
 
 // ESC [ ... from p[0] == ESC.
 Decoded decode_csi(const std::uint8_t* p, std::size_t n, bool timed_out, const KeyDecoding& how) {
-    constexpr std::size_t longest = 40;  // no key sends more; longer is junk
+    constexpr std::size_t longest = longest_sequence;  // no key or report is longer
     std::size_t i = 2;
     if (n < 3) return timed_out ? key_of(2, scan_key(26)) : again();  // Alt+[
     // The Linux console's F1 to F5: ESC [ [ A to E.
@@ -355,6 +355,29 @@ bool entry_key(const std::uint8_t* p, std::size_t n, bool timed_out, const KeyDe
     return true;
 }
 
+// ESC ] (OSC), ESC P (DCS) or ESC _ (APC) at p: a report the terminal sends
+// of itself, text ended by ST (ESC \\), or by BEL after OSC. Its length when
+// it is one; 0 when the bytes are no report (text with an Enter, another
+// Esc, or no end within longest_sequence, or none by the Esc timeout), and
+// the Esc is then Alt with the next key, as typed; report_unfinished while
+// it may still be one.
+constexpr std::size_t report_unfinished = static_cast<std::size_t>(-1);
+
+std::size_t report_length(const std::uint8_t* p, std::size_t n, bool timed_out) {
+    const std::size_t end = std::min(n, longest_sequence);
+    for (std::size_t i = 2; i < end; ++i) {
+        const std::uint8_t b = p[i];
+        if (b == 7 && p[1] == ']') return i + 1;
+        if (b == esc) {
+            if (i + 1 == longest_sequence) return 0;
+            if (i + 1 == n) return timed_out ? 0 : report_unfinished;
+            return p[i + 1] == '\\' ? i + 2 : 0;
+        }
+        if (b < 0x20 || b == 0x7F) return 0;
+    }
+    return n >= longest_sequence || timed_out ? 0 : report_unfinished;
+}
+
 Decoded decode_escape(const std::uint8_t* p, std::size_t n, bool timed_out, const KeyDecoding& how) {
     if (n < 2) return timed_out ? key_of(1, char_key(esc)) : again();
     std::uint8_t b = p[1];
@@ -378,6 +401,11 @@ Decoded decode_escape(const std::uint8_t* p, std::size_t n, bool timed_out, cons
         if (n == 3 || inner.used < 3) return key_of(1, char_key(esc));  // ESC then a lone Alt+[ / Alt+O
         inner.used += 1;
         return with_alt(inner, how);
+    }
+    if (b == ']' || b == 'P' || b == '_') {
+        const std::size_t report = report_length(p, n, timed_out);
+        if (report == report_unfinished) return again();
+        if (report) return none_of(report);
     }
     // Alt+key as an Esc prefix.
     if (b == 13) return key_of(2, scan_key(28));

@@ -3,7 +3,9 @@
 // terminals, rxvt-unicode, the Linux console, tmux, GNU screen and kitty send,
 // and for the key strings of the terminal's own terminfo entry.
 // Shift with a cursor key gives the key itself, as on the PC; Alt+Del stands in
-// for Ctrl+Break on terminals that send nothing for it.
+// for Ctrl+Break on terminals that send nothing for it. The reports a
+// terminal sends of itself (OSC, DCS, APC and the CSI sequences no key sends)
+// are no keys and go whole.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -47,5 +49,11 @@ struct Decoded {
 // (a lone Esc is the Esc key), so the answer is never `again`.
 Decoded decode_key(const std::uint8_t* p, std::size_t n, bool timed_out, const KeyDecoding& how);
 
-// How long an incomplete sequence may wait for its next byte.
+// How long an incomplete sequence may wait for the rest of it, from its
+// first byte: a report a terminal sends comes whole within it.
 constexpr int esc_timeout_ms = 50;
+
+// No key, and no report a terminal sends unasked (OSC, DCS, APC, CSI), is
+// longer: only this many bytes of a sequence decide what it is, so that an
+// Alt key with more bytes behind it never holds them back longer.
+constexpr std::size_t longest_sequence = 256;

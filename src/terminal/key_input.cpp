@@ -21,6 +21,14 @@ bool decoding = false;
 bool ended = false;
 Bytes pending;          // bytes of a sequence not yet complete
 long last_arrival = 0;  // when its last byte came
+long head_since = 0;    // since when the sequence at its head has waited
+
+// Bytes join the pending ones; with none before them they start a sequence.
+void join_pending(const char* bytes, std::size_t size, long now_ms) {
+    if (pending.empty()) head_since = now_ms;
+    pending.append(bytes, size);
+    last_arrival = now_ms;
+}
 
 bool readable(int fd) {
     pollfd pfd{fd, POLLIN, 0};
@@ -32,17 +40,20 @@ void read_chunk(long now_ms) {
     char buf[4096];
     ssize_t n = read(source_fd, buf, sizeof buf);
     if (n > 0) {
-        pending.append(buf, static_cast<std::size_t>(n));
-        last_arrival = now_ms;
+        join_pending(buf, static_cast<std::size_t>(n), now_ms);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
         ended = true;
     }
 }
 
+// The Esc timeout counts from a sequence's first byte, so that bytes that
+// keep coming hold nothing back for longer: the one at the head has waited
+// since head_since, one begun behind it no longer than the last arrival.
 int decode_pending(long now_ms) {
     int typed = 0;
     std::size_t at = 0;
-    bool timed_out = now_ms - last_arrival >= esc_timeout_ms || ended;
+    bool timed_out = now_ms - head_since >= esc_timeout_ms || ended;
+    const bool later_timed_out = now_ms - last_arrival >= esc_timeout_ms || ended;
     // A report cut short waits for the rest, as a key's sequence would.
     std::size_t unfinished = decoding && dropping_cursor_reports ? drop_cursor_reports(pending) : Bytes::npos;
     std::size_t limit = unfinished != Bytes::npos && !timed_out ? unfinished : pending.size();
@@ -66,8 +77,10 @@ int decode_pending(long now_ms) {
             ++typed;
         }
         at += d.used;
+        timed_out = later_timed_out;
     }
     pending.erase(0, at);
+    if (at > 0) head_since = last_arrival;
     return typed;
 }
 
@@ -83,7 +96,7 @@ void set_key_source(int fd, bool decode) {
 void put_back_key_bytes(const Bytes& bytes, long now_ms) {
     if (bytes.empty()) return;
     pending.insert(0, bytes);
-    last_arrival = now_ms;
+    head_since = last_arrival = now_ms;
 }
 
 void set_fed_key_source() {
@@ -94,9 +107,7 @@ void set_fed_key_source() {
 }
 
 void feed_key_bytes(const Bytes& bytes, long now_ms) {
-    if (bytes.empty()) return;
-    pending += bytes;
-    last_arrival = now_ms;
+    if (!bytes.empty()) join_pending(bytes.data(), bytes.size(), now_ms);
 }
 
 int key_source_fd() { return ended ? -1 : source_fd; }
@@ -114,7 +125,7 @@ int take_arrived_keys(long now_ms, bool read_input) {
 
 int key_timeout_ms(long now_ms) {
     if (pending.empty()) return -1;
-    long left = last_arrival + esc_timeout_ms - now_ms;
+    long left = head_since + esc_timeout_ms - now_ms;
     return left > 0 ? static_cast<int>(left) : 0;
 }
 

@@ -17,6 +17,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "door/telnet.h"
 #include "e2e_network.h"
 #include "support/child_process.h"
 #include "support/door_board.h"
@@ -114,6 +115,40 @@ TEST(DoorTelnet, BulletinBoardKeysEditTheEntryAndInterruptIsCtrlBreak) {
     c.pump_for(700);
     c.send("x");
     EXPECT_TRUE(call.ended_quietly());
+}
+
+// What a caller's terminal sends of itself, unasked, in the middle of the
+// typing: each goes whole, and the subject is the keys around it. Typed, its
+// bytes would have made a subject that finds nothing.
+TEST(DoorTelnet, ATerminalsReportsAreNotTyped) {
+    const struct {
+        const char* what;
+        std::string report;
+    } reports[] = {
+        {"OSC ended by BEL", "\x1b]11;rgb:0000/0000/0000\a"},
+        {"OSC ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"},
+        {"DCS", "\x1bP1$r0;1m\x1b\\"},
+        {"APC", "\x1b_Gi=31;OK\x1b\\"},
+        {"a long CSI", "\x1b[?62;1;2;6;7;8;9;15;18;21;22;23;24;28;29;30;40;44c"},
+        {"a subnegotiation that never ends", "\xff\xfa\x18" + std::string(telnet::longest_subnegotiation - 1, 'x')},
+    };
+    for (const auto& r : reports) {
+        SCOPED_TRACE(r.what);
+        Call call;
+        DoorCaller& c = call.caller;
+        ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+        c.send(" ");
+        ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+        c.send("ki");
+        ASSERT_TRUE(c.wait_for_text(subject_prompt + "ki")) << c.screen().text();
+        c.send(r.report);
+        c.pump_for(100);
+        c.send("te\r");
+        ASSERT_TRUE(c.wait_for_text(pause_line)) << c.screen().text();
+        EXPECT_TRUE(c.screen().shows(kite_sub(1).report()[1])) << c.screen().text();
+        c.hang_up();
+        EXPECT_TRUE(call.ended_quietly());
+    }
 }
 
 void write_byte_255_network(const TempDir& dir) {

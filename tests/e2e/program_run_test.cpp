@@ -160,17 +160,31 @@ TEST(ProgramRun, DirectoryAsListFileEndsWithTheFatalReport) {
 }
 
 // Ctrl+Break reaches the program as SIGINT (kill -INT from outside); Ctrl+C
-// is the byte 3 from the terminal. Both end line entry.
+// is the byte 3 from the terminal. Both end line entry. What the terminal
+// sends of itself in the middle of the typing (OSC, DCS, APC) goes whole: the
+// entry holds the letters around it.
 TEST(ProgramRun, BreakAtThePromptEndsAfterTheTypedLetters) {
-    for (const char* how : {"SIGINT", "Ctrl+C"}) {
-        SCOPED_TRACE(how);
+    const struct {
+        const char* how;
+        const char* report;  // sent between "ab" and "c"
+    } cases[] = {
+        {"SIGINT", ""},
+        {"Ctrl+C", ""},
+        {"Ctrl+C after an OSC report", "\x1b]11;rgb:0000/0000/0000\a"},
+        {"Ctrl+C after a DCS report", "\x1bP1$r0;1m\x1b\\"},
+        {"Ctrl+C after an APC report", "\x1b_Gi=31;OK\x1b\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
         TempDir dir;
         PtyRun run(in_dir(dir));
         const VtermScreen& s = run.screen();
         reach_prompt(run);
-        run.send("abc");
+        run.send("ab");
+        run.send(c.report);
+        run.send("c");
         ASSERT_TRUE(run.wait_for_text(subject_prompt + "abc")) << s.text();
-        if (how == std::string("SIGINT")) run.send_signal(SIGINT);
+        if (c.how == std::string("SIGINT")) run.send_signal(SIGINT);
         else run.send("\x03");
         ASSERT_TRUE(run.wait_for_text(final_prompt)) << s.text();
         expect_rows(s, {subject_prompt + "abc*Break*", final_prompt});

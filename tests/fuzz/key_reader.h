@@ -11,7 +11,8 @@
 
 namespace key_reader {
 
-constexpr std::size_t longest_unfinished = 40;
+// An Alt key before another sequence waits for that one's bytes too.
+constexpr std::size_t longest_unfinished = longest_sequence;
 
 struct Reader {
     KeyDecoding how;
@@ -50,6 +51,14 @@ struct Reader {
         fuzz_check(pending.empty(), "the timeout settles every byte");
     }
 };
+
+// The keys of bytes read at once, the timeout taken at the end.
+inline std::vector<PcKey> keys_of(const KeyDecoding& how, const std::string& bytes) {
+    Reader r{how, {}, {}};
+    r.arrive(bytes);
+    r.time_out();
+    return r.keys;
+}
 
 // The rest of the input read whole, and again split at two points the input
 // chooses: the same keys either way.

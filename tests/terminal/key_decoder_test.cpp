@@ -118,14 +118,53 @@ TEST(KeyDecoder, DropsWhatIsNoPcKey) {
         {"overlong UTF-8", "\xc0\xaf" "a", "c97"},
         {"Alt with a character beyond ASCII", E + "\xc3\xa9" + "a", "c97"},
         {"a sequence broken off by another", E + "[1;" + E + "[A", "s72"},
-        // No key sends more than 40 bytes after CSI or 12 after SS3: those go,
-        // and what follows is read afresh.
-        {"an overlong sequence", E + "[" + std::string(40, '1') + "A", "c49 c49 c65"},
-        {"an endless sequence", E + "[" + std::string(39, '1'), "c49"},
-        {"the longest sequence", E + "[" + std::string(35, '1') + ";5A", "s141"},
+        // No key or report is longer than longest_sequence, and no key sends
+        // more than 12 bytes after SS3: those go, and what follows is read
+        // afresh.
+        {"an overlong sequence", E + "[" + std::string(longest_sequence, '1') + "A", "c49 c49 c65"},
+        {"an endless sequence", E + "[" + std::string(longest_sequence - 1, '1'), "c49"},
+        {"the longest sequence", E + "[" + std::string(longest_sequence - 5, '1') + ";5A", "s141"},
         {"an endless SS3 sequence", E + "O" + std::string(12, '1'), "c49 c49"},
     };
     for (const Row& r : rows) EXPECT_EQ(decode_all(r.bytes), r.keys) << r.what;
+}
+
+// A report a terminal sends unasked (OSC, DCS, APC, a CSI the table does not
+// know) goes whole when it comes at once with its end; what does not end as
+// one (text before its end, an Enter, an Esc of another key) is the Alt key
+// its first two bytes make, and the keys after it.
+TEST(KeyDecoder, TerminalReportsGoWholeAndAltKeysStayKeys) {
+    const Row rows[] = {
+        {"OSC ended by BEL", E + "]11;rgb:0000/0000/0000\a" + "x", "c120"},
+        {"OSC ended by ST", E + "]10;rgb:ffff/ffff/ffff" + E + "\\" + "y", "c121"},
+        {"OSC with UTF-8 text", E + "]l" + "t\xc3\xa9" + E + "\\" + "z", "c122"},
+        {"an empty OSC", E + "]\a" + "k", "c107"},
+        {"DCS", E + "P1$r0;1m" + E + "\\" + "a", "c97"},
+        {"APC", E + "_Gi=31;OK" + E + "\\" + "b", "c98"},
+        {"two reports back to back", E + "]4;1;rgb:cd/00/00\a" + E + "P>|vt 1.0" + E + "\\", ""},
+        {"a long CSI report", E + "[?62;1;2;6;7;8;9;15;18;21;22;23;24;28;29;30;40;44c" + "y", "c121"},
+        {"a report of the longest length", E + "]" + std::string(longest_sequence - 3, 'q') + "\a" + "x", "c120"},
+        {"Alt+P, Alt+], Alt+_ alone", E + "P" + E + "]" + E + "_", "s25 s27 s130"},
+        {"Alt+P, then keys with no end", E + "Pkite", "s25 c107 c105 c116 c101"},
+        {"Alt+], then Enter", E + "]\r", "s27 c13"},
+        {"Alt+P, then Alt+A", E + "P" + E + "a", "s25 s30"},
+        {"Alt+_, then Up", E + "_" + E + "[A", "s130 s72"},
+        {"Alt+P, then Ctrl+G: only OSC ends by BEL", E + "Pab\a", "s25 c97 c98 c7"},
+        {"Alt+], then Esc Esc", E + "]x" + E + E, "s27 c120 c27 c27"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(decode_all(r.bytes), r.keys) << r.what;
+    KeyDecoding bbs;
+    bbs.bbs = true;
+    bbs.utf8 = false;
+    EXPECT_EQ(decode_all(E + "]11;rgb:0000/0000/0000\a" + E + "P1$r0m" + E + "\\" + "x", bbs), "c120");
+    // A report longer than longest_sequence is keys: its Alt key and the
+    // bytes after it, the end included.
+    for (const char* start : {"]", "P", "_"}) {
+        const std::string body(longest_sequence, 'q');
+        std::string keys = decode_all(E + start);
+        for (std::size_t i = 0; i < body.size(); ++i) keys += " c113";
+        EXPECT_EQ(decode_all(E + start + body + E + "\\"), keys + " s43") << start;
+    }
 }
 
 TEST(KeyDecoder, TerminalSettingsChangeTheMapping) {
@@ -181,6 +220,10 @@ TEST(KeyDecoder, IncompleteSequencesWaitThenResolve) {
         {E + "[1;5", Decode::none, 5, ""},
         {E + "[[", Decode::none, 3, ""},
         {E + E, Decode::key, 1, "c27"},
+        {E + "]", Decode::key, 2, "s27"},
+        {E + "P1$r", Decode::key, 2, "s25"},
+        {E + "_G" + E, Decode::key, 2, "s130"},
+        {E + "]" + std::string(longest_sequence - 3, 'q'), Decode::key, 2, "s27"},
         {"\xc3", Decode::none, 1, ""},
         {"\xe2\x96", Decode::none, 2, ""},
     };

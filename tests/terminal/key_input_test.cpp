@@ -54,6 +54,34 @@ TEST_F(PipeInput, SequenceSplitAcrossReadsIsOneKey) {
     EXPECT_EQ(typed(), (std::vector<PcKey>{char_key('a'), scan_key(72)}));
 }
 
+// A terminal's report counts as one only when it is all there within the
+// Esc timeout of its first byte: Alt+P with a key held down after it is
+// those keys once the timeout has passed, however fast the repeats come.
+TEST_F(PipeInput, AReportEndsWithinTheEscTimeoutOrIsKeys) {
+    set_key_source(fds[0], true);
+    arrive("\x1b]11;rgb:0/0/0");
+    EXPECT_EQ(take_arrived_keys(1000), 0);
+    arrive("\a" "x");
+    EXPECT_EQ(take_arrived_keys(1040), 1);
+    EXPECT_EQ(typed(), std::vector<PcKey>{char_key('x')});
+
+    arrive("\x1bP");
+    EXPECT_EQ(take_arrived_keys(2000), 0);
+    arrive("a");
+    EXPECT_EQ(take_arrived_keys(2030), 0);
+    EXPECT_EQ(key_timeout_ms(2030), 20);
+    arrive("a");
+    EXPECT_EQ(take_arrived_keys(2060), 3);
+    EXPECT_EQ(typed(), (std::vector<PcKey>{scan_key(25), char_key('a'), char_key('a')}));
+    // A sequence begun after it has its own timeout.
+    arrive("\x1b[1;5");
+    EXPECT_EQ(take_arrived_keys(2070), 0);
+    EXPECT_EQ(key_timeout_ms(2070), 50);
+    arrive("A");
+    EXPECT_EQ(take_arrived_keys(2110), 1);
+    EXPECT_EQ(typed(), std::vector<PcKey>{scan_key(141)});
+}
+
 TEST_F(PipeInput, SigintBecomesCtrlBreakAfterTheKeysBeforeIt) {
     set_key_source(fds[0], true);
     install_signal_handlers(nullptr);
