@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__x86_64__)
+#if defined(SCAN_AVX2_FORMS)
 #include <immintrin.h>
-#elif defined(__SSE2__)
+#elif defined(SCAN_SSE2_FORMS)
 #include <emmintrin.h>
 #endif
 
@@ -15,7 +15,7 @@ namespace {
 // calls nothing and keeps its vectors in registers.
 inline bool folded_equal(const std::uint8_t* s, const FoldedSubject& folded) {
     std::size_t k = 0;
-#if defined(__SSE2__)
+#if defined(SCAN_SSE2_FORMS)
     for (; k < folded.length; k += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k));
         const __m128i cases = _mm_loadu_si128(reinterpret_cast<const __m128i*>(folded.cases + k));
@@ -123,12 +123,13 @@ std::size_t find_cr_or_special_plain(const std::uint8_t* buf, std::size_t from, 
     return to;
 }
 
-#if defined(__x86_64__)
-
-bool have_avx2() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    return avx2;
+std::size_t find_cr_or_ctrl_z_plain(const std::uint8_t* buf, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+        if (buf[i] == 13 || buf[i] == 26) return i;
+    return to;
 }
+
+#if defined(SCAN_AVX2_FORMS)
 
 __attribute__((target("avx2"))) std::size_t find_nul_or_ctrl_z_avx2(const std::uint8_t* buf, std::size_t from,
                                                                     std::size_t to) {
@@ -422,13 +423,14 @@ __attribute__((target("avx2"))) std::size_t crlf_run_end_avx2(const std::uint8_t
 
 }  // namespace
 
-bool wide_vectors_usable() {
-#if defined(__x86_64__)
-    return have_avx2();
+#if defined(SCAN_AVX2_FORMS)
+bool wide_vectors_in_use = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 #else
-    return false;
+bool wide_vectors_in_use = false;
 #endif
-}
 
 BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length) {
     std::size_t rare = 0, other = length - 1;
@@ -460,23 +462,23 @@ BytePair byte_pair_of(const std::uint8_t* subject, std::size_t length) {
 }
 
 std::size_t find_nul_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::size_t to) {
-#if defined(__x86_64__)
-    if (have_avx2()) return find_nul_or_ctrl_z_avx2(buf, from, to);
+#if defined(SCAN_AVX2_FORMS)
+    if (wide_vectors_in_use) return find_nul_or_ctrl_z_avx2(buf, from, to);
 #endif
     return find_nul_or_ctrl_z_plain(buf, from, to);
 }
 
 PairHits next_pair_hits(const std::uint8_t* buf, std::size_t from, std::size_t to, const BytePair& pair) {
-#if defined(__x86_64__)
-    if (have_avx2()) return next_pair_hits_avx2(buf, from, to, pair);
+#if defined(SCAN_AVX2_FORMS)
+    if (wide_vectors_in_use) return next_pair_hits_avx2(buf, from, to, pair);
 #endif
     return next_pair_hits_plain(buf, from, to, pair);
 }
 
 PairHits next_byte_hits(const std::uint8_t* buf, std::size_t from, std::size_t to, std::uint8_t byte,
                         std::uint8_t letter_case) {
-#if defined(__x86_64__)
-    if (have_avx2()) return next_byte_hits_avx2(buf, from, to, byte, letter_case);
+#if defined(SCAN_AVX2_FORMS)
+    if (wide_vectors_in_use) return next_byte_hits_avx2(buf, from, to, byte, letter_case);
 #endif
     return next_byte_hits_plain(buf, from, to, byte, letter_case);
 }
@@ -496,8 +498,8 @@ bool folded_equal_at(const std::uint8_t* s, const FoldedSubject& folded) { retur
 
 LineWalk walk_lines(const std::uint8_t* buf, std::size_t p, std::size_t to, std::size_t data_end, std::size_t span,
                     const BytePair& pair, const FoldedSubject& folded, LineSpan* lines, std::size_t room) {
-#if defined(__x86_64__)
-    if (have_avx2()) {
+#if defined(SCAN_AVX2_FORMS)
+    if (wide_vectors_in_use) {
         if (folded.length == 1)
             return walk_lines_avx2<true, true>(buf, p, to, data_end, span, pair, folded, lines, room);
         if (pair.exact) return walk_lines_avx2<false, true>(buf, p, to, data_end, span, pair, folded, lines, room);
@@ -508,8 +510,8 @@ LineWalk walk_lines(const std::uint8_t* buf, std::size_t p, std::size_t to, std:
 }
 
 std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_t k) {
-#if defined(__x86_64__)
-    if (have_avx2()) k = crlf_run_start_avx2(buf, from, k);
+#if defined(SCAN_AVX2_FORMS)
+    if (wide_vectors_in_use) k = crlf_run_start_avx2(buf, from, k);
 #endif
     // Four pairs at a time; the compare is one load of eight bytes.
     while (k >= from + 8 && std::memcmp(buf + k - 8, "\r\n\r\n\r\n\r\n", 8) == 0) k -= 8;
@@ -519,8 +521,8 @@ std::size_t crlf_run_start(const std::uint8_t* buf, std::size_t from, std::size_
 
 std::size_t crlf_run_end(const std::uint8_t* buf, std::size_t from, std::size_t to) {
     std::size_t i = from;
-#if defined(__x86_64__)
-    if (have_avx2()) i = crlf_run_end_avx2(buf, i, to);
+#if defined(SCAN_AVX2_FORMS)
+    if (wide_vectors_in_use) i = crlf_run_end_avx2(buf, i, to);
 #endif
     while (i + 8 <= to && std::memcmp(buf + i, "\r\n\r\n\r\n\r\n", 8) == 0) i += 8;
     while (i + 2 <= to && buf[i] == 13 && buf[i + 1] == 10) i += 2;
@@ -528,19 +530,17 @@ std::size_t crlf_run_end(const std::uint8_t* buf, std::size_t from, std::size_t 
 }
 
 std::size_t find_cr_or_special(const std::uint8_t* buf, std::size_t from, std::size_t to) {
-#if defined(__x86_64__)
-    if (have_avx2()) return find_cr_or_special_avx2(buf, from, to);
+#if defined(SCAN_AVX2_FORMS)
+    if (wide_vectors_in_use) return find_cr_or_special_avx2(buf, from, to);
 #endif
     return find_cr_or_special_plain(buf, from, to);
 }
 
 std::size_t find_cr_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::size_t to) {
-#if defined(__x86_64__)
-    if (have_avx2()) return find_cr_or_special_avx2(buf, from, to, false);
+#if defined(SCAN_AVX2_FORMS)
+    if (wide_vectors_in_use) return find_cr_or_special_avx2(buf, from, to, false);
 #endif
-    for (std::size_t i = from; i < to; ++i)
-        if (buf[i] == 13 || buf[i] == 26) return i;
-    return to;
+    return find_cr_or_ctrl_z_plain(buf, from, to);
 }
 
 namespace {

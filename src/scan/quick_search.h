@@ -102,7 +102,18 @@ std::size_t find_cr_or_ctrl_z(const std::uint8_t* buf, std::size_t from, std::si
 void append_without_nuls(std::string& line, const std::uint8_t* from, std::size_t size);
 constexpr std::size_t quick_search_overread = 64;
 
-// The processor runs the searches' AVX2 paths (x86-64 only).
-bool wide_vectors_usable();
+// The searches and the report's layout have AVX2 forms on x86-64, each with
+// a plain twin that gives the same results; a KESTREL_PLAIN_SCAN build has
+// the twins alone, and no vector code at all in the scan.
+#if defined(__x86_64__) && !defined(KESTREL_PLAIN_SCAN)
+#define SCAN_AVX2_FORMS 1
+#endif
+#if defined(__SSE2__) && !defined(KESTREL_PLAIN_SCAN)
+#define SCAN_SSE2_FORMS 1
+#endif
+// Whether every call takes the AVX2 form: the processor runs it and the build
+// has it. Test seam: cleared, every call takes the plain twin, so that a test
+// runs both on the same buffers.
+extern bool wide_vectors_in_use;
 
 inline bool nul_or_ctrl_z(std::uint8_t b) { return b == 0 || b == 26; }

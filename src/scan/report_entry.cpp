@@ -11,9 +11,9 @@
 
 #include "scan/quick_search.h"
 
-#if defined(__x86_64__)
+#if defined(SCAN_AVX2_FORMS)
 #include <immintrin.h>
-#elif defined(__SSE2__)
+#elif defined(SCAN_SSE2_FORMS)
 #include <emmintrin.h>
 #endif
 
@@ -49,7 +49,7 @@ static_assert(desc_at + 64 == found_rows_room);
 // loads, and in the fields before it in two more: whether the shown part of
 // the line may hold a control byte. The copy and the look are one pass.
 bool copy_description_looking(const char* line, std::size_t desc, char* out) {
-#if defined(__SSE2__)
+#if defined(SCAN_SSE2_FORMS)
     const __m128i highest = _mm_set1_epi8(13);
     auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     auto low = [&](__m128i v) { return _mm_cmpeq_epi8(_mm_min_epu8(v, highest), v); };
@@ -117,7 +117,7 @@ bool report_rows_at_once(std::string_view line) {
 
 }  // namespace
 
-#if defined(__x86_64__)
+#if defined(SCAN_AVX2_FORMS)
 
 namespace {
 
@@ -167,11 +167,8 @@ __attribute__((target("avx2"))) std::size_t found_rows_laid_out(const char* line
     return desc_at + desc + 4;
 }
 
-const bool found_rows_wide = wide_vectors_usable();
-
 #else
 
-const bool found_rows_wide = false;
 std::size_t found_rows_laid_out(const char*, std::size_t, char*) { return 0; }
 
 #endif

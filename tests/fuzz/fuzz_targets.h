@@ -8,6 +8,7 @@
 void fuzz_key_decoder(const std::uint8_t* data, std::size_t size);
 void fuzz_entry_keys(const std::uint8_t* data, std::size_t size);
 void fuzz_scan(const std::uint8_t* data, std::size_t size);
+void fuzz_scan_twins(const std::uint8_t* data, std::size_t size);
 void fuzz_screen(const std::uint8_t* data, std::size_t size);
 void fuzz_line_entry(const std::uint8_t* data, std::size_t size);
 void fuzz_renderer(const std::uint8_t* data, std::size_t size);

@@ -22,7 +22,7 @@ inline bool reference_at_end(ReferenceFile& f) {
     return f.ctrl_z || f.pos >= f.bytes.size();
 }
 
-inline std::string reference_read_line(ReferenceFile& f) {
+inline std::string reference_read_line(ReferenceFile& f, std::size_t longest = 32766) {
     std::string line;
     bool last_was_line_lf = false;
     while (f.pos < f.bytes.size()) {
@@ -38,7 +38,7 @@ inline std::string reference_read_line(ReferenceFile& f) {
         }
         last_was_line_lf = b == 10;
         if (b == 0) continue;
-        if (line.size() >= 32766) raise_failure(5);
+        if (line.size() >= longest) raise_failure(5);
         line += static_cast<char>(b);
     }
     return line;

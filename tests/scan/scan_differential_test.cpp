@@ -17,6 +17,7 @@
 #include "quick_outcome.h"
 #include "reference_scan.h"
 #include "room_output.h"
+#include "twin_searches.h"
 
 namespace {
 
@@ -63,14 +64,18 @@ std::string dense_lines(std::size_t total) {
     return out;
 }
 
-TEST(ScanDifferential, CraftedFiles) {
+struct Crafted {
+    const char* what;
+    std::string bytes;
+    std::string subject;
+};
+
+// Files made to put each rule of the list file and each seam of the quick
+// search in the way of the subject.
+const std::vector<Crafted>& crafted_files() {
     const std::string filler = repeat_lines(sub_line("Nothing to see here") + "\r\n", 200000);
     const std::string golf = sub_line("Golf and more golf") + "\r\n";
-    struct Crafted {
-        const char* what;
-        std::string bytes;
-        std::string subject;
-    } cases[] = {
+    static const std::vector<Crafted> cases = {
         {"empty file", "", "golf"},
         {"Ctrl-Z first", "\x1a" + golf, "golf"},
         {"last line without a line end", golf + sub_line("golf"), "golf"},
@@ -146,7 +151,11 @@ TEST(ScanDifferential, CraftedFiles) {
         {"blank CR LF lines, then CR CR LF", golf + repeat_lines("\r\n", 4000) + "\r\r\n" + golf, "golf"},
         {"blank CR LF lines to the end, the last CR alone", golf + repeat_lines("\r\n", 70000) + "\r", "golf"},
     };
-    for (const Crafted& c : cases) expect_same(c.bytes, c.subject, c.what);
+    return cases;
+}
+
+TEST(ScanDifferential, CraftedFiles) {
+    for (const Crafted& c : crafted_files()) expect_same(c.bytes, c.subject, c.what);
 }
 
 // Random files over a small alphabet rich in the bytes that matter.
@@ -175,34 +184,55 @@ std::string random_file(std::mt19937& rng, std::size_t size) {
     return out;
 }
 
+// The quick filter tests the subject's two rarest bytes wherever they stand
+// in it: first, last, inside, the same letter twice, not letters.
+const std::string random_subjects[] = {"golf", "GOLF", "g", " ", "  ", "lf\x80", "o", "golfgolf", "\xff",
+                                       "oLfg", "lL", "f.o", "Xo Y", "a\x80" "b"};
+
 TEST(ScanDifferential, RandomFiles) {
     std::mt19937 rng(20261222);
-    // The quick filter tests the subject's two rarest bytes wherever they
-    // stand in it: first, last, inside, the same letter twice, not letters.
-    const std::string subjects[] = {"golf", "GOLF", "g", " ", "  ", "lf\x80", "o", "golfgolf", "\xff",
-                                    "oLfg", "lL", "f.o", "Xo Y", "a\x80" "b"};
     for (int round = 0; round < 300; ++round) {
         std::size_t size = round % 30 == 0 ? 150000 + rng() % 250000 : rng() % 3000;
         std::string bytes = random_file(rng, size);
-        for (const std::string& subject : subjects)
+        for (const std::string& subject : random_subjects)
             expect_same(bytes, subject, "round " + std::to_string(round) + " subject '" + subject + "'");
     }
 }
 
-// The same files with NULs strewn among their bytes, so that the subject is
-// often split by them.
+// A file with NULs strewn among its bytes, so that the subject is often
+// split by them.
+std::string strewn_with_nuls(std::mt19937& rng, const std::string& file) {
+    std::string bytes;
+    for (char c : file) {
+        while (rng() % 4 == 0) bytes += '\0';
+        bytes += c;
+    }
+    return bytes;
+}
+
 TEST(ScanDifferential, RandomFilesFullOfNuls) {
     std::mt19937 rng(20261223);
     const std::string subjects[] = {"golf", "g", "oLfg", "f.o", "Xo Y"};
     for (int round = 0; round < 100; ++round) {
         std::size_t size = round % 20 == 0 ? 150000 + rng() % 250000 : rng() % 3000;
-        std::string bytes;
-        for (char c : random_file(rng, size)) {
-            while (rng() % 4 == 0) bytes += '\0';
-            bytes += c;
-        }
+        const std::string bytes = strewn_with_nuls(rng, random_file(rng, size));
         for (const std::string& subject : subjects)
             expect_same(bytes, subject, "round " + std::to_string(round) + " subject '" + subject + "'");
+    }
+}
+
+// Each AVX2 search and its plain twin on the same buffers: the crafted files,
+// and random ones with and without NULs strewn among their bytes.
+TEST(ScanDifferential, TwinsAnswerAlike) {
+    if (!wide_vectors_in_use) GTEST_SKIP() << "no AVX2 forms here: the build or the processor has none";
+    for (const Crafted& c : crafted_files()) EXPECT_EQ(twins_differ(c.bytes, c.subject), "") << c.what;
+    std::mt19937 rng(20261224);
+    for (int round = 0; round < 120; ++round) {
+        const std::size_t size = round % 40 == 0 ? 150000 + rng() % 100000 : rng() % 3000;
+        std::string bytes = random_file(rng, size);
+        if (round % 2) bytes = strewn_with_nuls(rng, bytes);
+        for (const std::string& subject : random_subjects)
+            EXPECT_EQ(twins_differ(bytes, subject), "") << "round " << round << " subject '" << subject << "'";
     }
 }
 
