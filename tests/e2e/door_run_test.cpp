@@ -438,10 +438,11 @@ TEST(DoorStdio, HandleMinusOneAndLocalUseStandardInputAndOutput) {
     }
 }
 
-// A door bridged on one line, a pty or a socket that is both standard input
-// and standard output (one open file, whose flags the two share): at every
-// kind of end the board gets the line back as it made it, its flags and a
-// pty's modes; a stop gives it back until the continue. SIGINT is the break.
+// A door on the board's connection, or bridged on one line, a pty or a
+// socket that is both standard input and standard output (one open file,
+// whose flags the two share): at every kind of end the board gets the line
+// back as it made it, its flags and a pty's modes; a stop gives it back
+// until the continue. SIGINT is the break.
 struct LineEnd {
     const char* what;
     int signal;               // sent by the board at the subject prompt, or
@@ -488,7 +489,7 @@ void stop_and_continue(Call& call) {
     quit_by_enter(call);
 }
 
-void expect_line_as_found_at_every_end(Bridge bridge) {
+void expect_line_as_found_at_every_end(const DoorStart& how) {
     const LineEnd ends[] = {
         {"a clean end", 0, quit_by_enter},
         {"the caller hangs up", 0, hang_up},
@@ -506,10 +507,6 @@ void expect_line_as_found_at_every_end(Bridge bridge) {
     };
     for (const LineEnd& e : ends) {
         SCOPED_TRACE(e.what);
-        DoorStart how;
-        how.bridged = true;
-        how.bridge = bridge;
-        how.drop.comm_type = "0";
         Call call(how);
         DoorCaller& c = call.caller;
         ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
@@ -526,9 +523,21 @@ void expect_line_as_found_at_every_end(Bridge bridge) {
     }
 }
 
-TEST(DoorStdio, OnePtyComesBackAsFoundAtEveryEnd) { expect_line_as_found_at_every_end(Bridge::pty); }
+DoorStart bridged_on(Bridge bridge) {
+    DoorStart how;
+    how.bridged = true;
+    how.bridge = bridge;
+    how.drop.comm_type = std::string("0");  // not "0": GCC 12 warns wrongly of an overlap here
+    return how;
+}
 
-TEST(DoorStdio, OneSocketComesBackAsFoundAtEveryEnd) { expect_line_as_found_at_every_end(Bridge::socket); }
+TEST(DoorStdio, OnePtyComesBackAsFoundAtEveryEnd) { expect_line_as_found_at_every_end(bridged_on(Bridge::pty)); }
+
+TEST(DoorStdio, OneSocketComesBackAsFoundAtEveryEnd) {
+    expect_line_as_found_at_every_end(bridged_on(Bridge::socket));
+}
+
+TEST(DoorCarrier, TheConnectionComesBackAsFoundAtEveryEnd) { expect_line_as_found_at_every_end({}); }
 
 TEST(DoorStdio, AsciiEmulationGetsTheRowsAsPlainText) {
     DoorStart how;

@@ -99,10 +99,10 @@ void DoorBoard::start(const DoorStart& how) {
         }
         fcntl(far, F_SETFD, FD_CLOEXEC);
         fcntl(line_, F_SETFD, FD_CLOEXEC);
-        line_flags_ = fcntl(line_, F_GETFL);
         if (line_is_pty_) tcgetattr(line_, &line_modes_);
         to_door_ = from_door_ = far;
     }
+    line_flags_ = fcntl(line(), F_GETFL);
     std::vector<std::string> args = {KESTREL_BINARY, "--door", drop_file_path()};
     args.insert(args.end(), how.args.begin(), how.args.end());
     std::vector<std::string> env = child_environment(how.env);
@@ -171,7 +171,7 @@ void DoorBoard::let_go() {
 
 std::string DoorBoard::line_difference() const {
     std::string difference;
-    int flags = fcntl(line_, F_GETFL);
+    int flags = fcntl(line(), F_GETFL);
     if (flags != line_flags_) {
         char text[64];
         std::snprintf(text, sizeof text, "flags %#o -> %#o\n", line_flags_, flags);

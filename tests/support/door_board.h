@@ -80,11 +80,11 @@ public:
     int connection() const { return conn_; }
     // The board hangs up on the caller.
     void let_go();
-    // A door bridged on one line: the board's own copy of the door's end,
-    // and what differs from how the board made it ("" when as found): its
-    // file status flags and, for a pty, its modes (which a pty that was
-    // hung up no longer tells).
-    int line() const { return line_; }
+    // A door on the connection, or bridged on one line: the board's own
+    // copy of the door's line, and what differs from how the board made it
+    // ("" when as found): its file status flags and, for a pty, its modes
+    // (which a pty that was hung up no longer tells).
+    int line() const { return line_ >= 0 ? line_ : conn_; }
     std::string line_difference() const;
     // For a bridged door: moves bytes between the caller and the door's pipes
     // (the board speaks telnet itself there and passes data through).
