@@ -1,6 +1,8 @@
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
 
+#include "console/program_end.h"
 #include "door/door.h"
 #include "terminal/terminal.h"
 #include "flow/closing.h"
@@ -27,9 +29,35 @@ int run_door(const CommandLine& options) {
     settings.drop_file = options.door_file;
     settings.idle_minutes = options.idle_minutes;
     settings.time_up = show_closing_screen;
-    if (!open_door(settings)) return 2;
+    try {
+        if (!open_door(settings)) return 2;
+    } catch (const ProgramEnd&) {
+        // The caller had hung up before the door's first byte: a quiet end.
+        close_door();
+        return 0;
+    }
     int rc = run_kestrel();
     close_door();
+    return rc;
+}
+
+// No exception leaves the program. One that nothing took ends a local run
+// through the fatal report and gives the terminal back; it ends a door with
+// status 1 and its line given back.
+int last_resort(bool door) {
+    const char* what = "an unknown failure";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    if (door) return end_door_by_last_resort(what);
+    int rc = end_by_last_resort();
+    try {
+        close_terminal();
+    } catch (...) {
+    }
     return rc;
 }
 
@@ -38,10 +66,18 @@ int run_door(const CommandLine& options) {
 int main(int argc, char** argv) {
     fill_closed_standard_descriptors();
     CommandLine line;
-    if (auto status = answer_command_line(argc, argv, line)) return *status;
-    if (!line.door_file.empty()) return run_door(line);
-    open_terminal();
-    int rc = run_kestrel();
-    close_terminal();
-    return rc;
+    try {
+        if (auto status = answer_command_line(argc, argv, line)) return *status;
+        if (!line.door_file.empty()) return run_door(line);
+        open_terminal();
+        int rc = run_kestrel();
+        close_terminal();
+        return rc;
+    } catch (...) {
+        try {
+            return last_resort(!line.door_file.empty());
+        } catch (...) {
+            return 1;
+        }
+    }
 }

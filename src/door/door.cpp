@@ -218,6 +218,13 @@ bool refuse(const std::string& path, int line, const char* problem) {
     return false;
 }
 
+// A handle that names no caller: its value quoted, as the line has it.
+bool refuse_handle(const std::string& path, int handle, const char* problem) {
+    char quoted[128];
+    std::snprintf(quoted, sizeof quoted, "\"%d\" %s", handle, problem);
+    return refuse(path, 2, quoted);
+}
+
 }  // namespace
 
 bool open_door(const DoorSettings& settings) {
@@ -235,10 +242,23 @@ bool open_door(const DoorSettings& settings) {
         return refuse(settings.drop_file, 1,
                       "1 is a serial line, which this door does not drive; it takes a telnet socket (2) "
                       "or standard input and output bridged by the board (0)");
-    // Only a connected stream socket is the caller's telnet connection; any
-    // other handle (a board's -1 for a door on standard input and output, a
-    // file, a listening socket) leaves the board to speak telnet itself.
-    bool telnet = drop.comm_type == CommType::telnet && connected_stream_socket(drop.handle);
+    // Only a connected stream socket is the caller's telnet connection; a
+    // board's -1, or a descriptor that is no socket, leaves the board to
+    // speak telnet itself on standard input and output.
+    bool telnet = false;
+    if (drop.comm_type == CommType::telnet) {
+        switch (telnet_handle(drop.handle)) {
+        case TelnetHandle::standard_io: break;
+        case TelnetHandle::connection: telnet = true; break;
+        // Reset before the door looked: nothing is sent, nothing is said.
+        case TelnetHandle::hung_up: throw ProgramEnd{EndKind::output_closed};
+        case TelnetHandle::not_open: return refuse_handle(settings.drop_file, drop.handle, "is not an open descriptor");
+        case TelnetHandle::listening:
+            return refuse_handle(settings.drop_file, drop.handle, "is a listening socket, not a caller's connection");
+        case TelnetHandle::not_stream:
+            return refuse_handle(settings.drop_file, drop.handle, "is a socket but not a stream (a telnet connection)");
+        }
+    }
     int in = telnet ? drop.handle : 0, out = telnet ? drop.handle : 1;
 
     opened = true;
@@ -300,13 +320,27 @@ bool open_door(const DoorSettings& settings) {
 void close_door() {
     if (!opened) return;
     opened = false;
-    if (!caller_gone()) {
-        Bytes out;
-        if (ansi) render_end(renderer, screen, out);
-        else end_plain_rows(plain_rows, renderer.look, screen, out);
-        for (; pending_bells > 0; --pending_bells) out += '\a';
-        send_to_caller(out);
+    try {
+        if (!caller_gone()) {
+            Bytes out;
+            if (ansi) render_end(renderer, screen, out);
+            else end_plain_rows(plain_rows, renderer.look, screen, out);
+            for (; pending_bells > 0; --pending_bells) out += '\a';
+            send_to_caller(out);
+        }
+    } catch (const ProgramEnd&) {
+        // The caller hung up as the last frame went: the line is given back all the same.
     }
     close_door_line();
     console_hooks = ConsoleHooks{};
+}
+
+int end_door_by_last_resort(const char* what) {
+    bool quiet = standard_error_on_line();  // asked while the line is still taken
+    try {
+        close_door();
+    } catch (...) {
+    }
+    if (!quiet) std::fprintf(stderr, "kestrel: the door ended on a failure: %s\n", what);
+    return 1;
 }

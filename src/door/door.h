@@ -16,9 +16,18 @@ struct DoorSettings {
 };
 
 // Reads and checks the drop file and takes over the connection it names.
-// False when the file is refused: the reason is on standard error, naming the
-// file, the line and the field, and nothing else has been touched.
+// False when the file or the handle it names is refused: the reason is on
+// standard error, naming the file, the line and the field, and nothing else
+// has been touched. A caller who has already hung up (the connection reset,
+// or gone as the first bytes go out) throws ProgramEnd output_closed: the end
+// is quiet, and close_door gives back whatever was taken.
 bool open_door(const DoorSettings& settings);
 
 // Sends the last frame and gives the connection back to the board, open.
 void close_door();
+
+// The last resort for an exception nothing else took: the
+// line given back as found, one line on standard error naming what failed
+// (nothing where standard error is the caller's line itself). Returns the
+// exit status, 1.
+int end_door_by_last_resort(const char* what);

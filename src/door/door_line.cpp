@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -100,14 +101,21 @@ void drain_wake() {
 
 }  // namespace
 
-bool connected_stream_socket(int fd) {
-    if (fd < 0) return false;
+TelnetHandle telnet_handle(int fd) {
+    if (fd == -1) return TelnetHandle::standard_io;
+    if (fd < 0 || fcntl(fd, F_GETFD) < 0) return TelnetHandle::not_open;
     int type = 0;
     socklen_t len = sizeof type;
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0 || type != SOCK_STREAM) return false;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) != 0) return TelnetHandle::standard_io;
+    if (type != SOCK_STREAM) return TelnetHandle::not_stream;
+    // A listening socket has no peer either: asked first.
+    int listening = 0;
+    len = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &len) == 0 && listening) return TelnetHandle::listening;
     sockaddr_storage peer{};
     socklen_t peer_len = sizeof peer;
-    return getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) == 0;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_len) != 0) return TelnetHandle::hung_up;
+    return TelnetHandle::connection;
 }
 
 void open_door_line(int in, int out_descriptor, bool telnet) {
@@ -164,6 +172,18 @@ void close_door_line() {
 
 bool caller_gone() { return gone; }
 
+bool standard_error_on_line() {
+    struct stat err {};
+    if (fstat(2, &err) != 0) return false;
+    bool line_taken = in_fd >= 0;
+    if (!line_taken && !S_ISSOCK(err.st_mode) && !isatty(2)) return false;
+    for (int fd : {line_taken ? in_fd : 0, line_taken ? out_fd : 1}) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && st.st_dev == err.st_dev && st.st_ino == err.st_ino) return true;
+    }
+    return false;
+}
+
 void send_to_caller(const Bytes& bytes) {
     if (gone || in_fd < 0) return;
     // Nothing is dropped: a caller this far behind is waited for, and one
@@ -179,6 +199,12 @@ std::size_t bytes_waiting_for_caller() { return out.size(); }
 void read_from_caller(Bytes& data, std::size_t limit) {
     if (gone || in_fd < 0) return;
     if (hung_up) lose_caller();
+    // Where the output is a line of its own, its reader may go while the
+    // input stays open: looked at here too, so that a long search sees it.
+    if (out_fd != in_fd) {
+        pollfd output{out_fd, 0, 0};
+        if (poll(&output, 1, 0) > 0 && (output.revents & (POLLERR | POLLHUP | POLLNVAL))) lose_caller();
+    }
     std::uint8_t buf[4096];
     std::size_t taken = 0;
     while (taken < limit) {
@@ -214,20 +240,19 @@ void wait_on_caller(bool want_input, int timeout_ms, long now_ms) {
         if (left < 0) left = 0;
         if (timeout_ms < 0 || left < timeout_ms) timeout_ms = static_cast<int>(left);
     }
+    // The output is watched even with nothing to send: a reader that has
+    // gone shows there at once (POLLERR on a pipe, POLLHUP on a pty or a
+    // socket), whatever the wait is for.
     pollfd fds[4] = {{wake_read, POLLIN, 0},
                      {want_input ? in_fd : -1, POLLIN, 0},
-                     {-1, POLLOUT, 0},
+                     {out_fd, static_cast<short>(out.empty() ? 0 : POLLOUT), 0},
                      {signal_wake_fd, POLLIN, 0}};
-    if (!out.empty()) {
-        if (out_fd == in_fd && want_input) fds[1].events |= POLLOUT;
-        else fds[2].fd = out_fd;
-    }
     poll(fds, 4, timeout_ms);
     drain_wake();
     drain_signal_wake();
     if (hung_up) lose_caller();
     // A hang-up with nothing to read shows as POLLHUP or POLLERR alone.
-    for (int i = 1; i < 3; ++i)
-        if (fds[i].fd >= 0 && (fds[i].revents & (POLLERR | POLLNVAL))) lose_caller();
+    if (fds[1].fd >= 0 && (fds[1].revents & (POLLERR | POLLNVAL))) lose_caller();
+    if (fds[2].revents & (POLLERR | POLLHUP | POLLNVAL)) lose_caller();
     push(monotonic_ms());
 }

@@ -9,9 +9,13 @@
 
 #include "console/bytes.h"
 
-// Whether fd is a connected stream socket: only then is it a caller's
-// telnet connection.
-bool connected_stream_socket(int fd);
+// What the descriptor a telnet drop file names turns out to be. Only a
+// connected stream socket is the caller's connection; -1, or a descriptor
+// that is no socket, leaves the board to bridge the caller to standard input
+// and output. A stream socket no longer connected (reset, or never
+// connected) is a caller who has gone; the rest name no caller at all.
+enum class TelnetHandle { standard_io, connection, hung_up, not_open, listening, not_stream };
+TelnetHandle telnet_handle(int fd);
 
 // Takes over the line: nonblocking, raw where it is a terminal, SIGPIPE and
 // the hang-up signals caught. Every other signal that ends the program gives
@@ -24,6 +28,12 @@ void open_door_line(int in_fd, int out_fd, bool telnet);
 void close_door_line();
 
 bool caller_gone();
+
+// Whether standard error is the caller's line itself (inetd hands the
+// connection over as 0, 1 and 2; a board may bridge all three to one pty):
+// the line taken, or before that standard input or output where standard
+// error is a socket or a terminal.
+bool standard_error_on_line();
 
 // Queues bytes for the caller (escaped for telnet) and sends what the line
 // takes now. Once the caller has gone they are dropped.

@@ -1,6 +1,9 @@
 #include "flow/entry.h"
 
+#include <new>
+
 #include "console/console_hooks.h"
+#include "console/failure.h"
 #include "console/program_end.h"
 #include "flow/error_trap.h"
 #include "flow/file_channel.h"
@@ -42,5 +45,32 @@ EndKind run_until_end() {
 int run_kestrel() {
     reset_flow();
     end_program(run_until_end());
+    return output_lost ? 1 : 0;
+}
+
+int end_by_last_resort() {
+    // Out of memory is what the trap makes of it too; anything else has no
+    // message of its own.
+    constexpr int unknown_failure = 51;
+    Failure failure{unknown_failure, failure_message(unknown_failure)};
+    try {
+        throw;
+    } catch (const Failure& raised) {
+        failure = raised;
+    } catch (const std::bad_alloc&) {
+        failure = Failure{14, failure_message(14)};
+    } catch (...) {
+    }
+    EndKind kind = EndKind::fatal_report;
+    try {
+        fatal_report(failure);
+    } catch (const ProgramEnd& end) {
+        kind = end.kind;
+    } catch (...) {
+    }
+    try {
+        end_program(kind);
+    } catch (...) {
+    }
     return output_lost ? 1 : 0;
 }

@@ -4,3 +4,9 @@
 // redirected standard output refused a write.
 
 int run_kestrel();
+
+// The last resort, called from a handler, for the exception in hand that no
+// step took (one from outside the trap's reach): the run ends through the
+// fatal report, as after any failure the trap cannot mend. Returns the exit
+// status, as run_kestrel does.
+int end_by_last_resort();

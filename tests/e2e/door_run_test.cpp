@@ -38,9 +38,12 @@ struct Call {
     TempDir dir;
     DoorBoard board{dir.path};
     DoorCaller caller{board.port()};
-    explicit Call(const DoorStart& how = {}, void (*network)(const TempDir&) = write_kite_network) {
+    // before_start: what the caller does between the connect and the door's start.
+    explicit Call(const DoorStart& how = {}, void (*network)(const TempDir&) = write_kite_network,
+                  void (*before_start)(DoorCaller&) = nullptr) {
         network(dir);
         EXPECT_TRUE(board.accept_caller());
+        if (before_start) before_start(caller);
         board.start(how);
         if (how.bridged) caller.bridge = &board;
     }
@@ -213,34 +216,62 @@ void write_long_network(const TempDir& dir) {
     ASSERT_EQ(truncate(dir.file("SUBS.1").c_str(), off_t{2} << 30), 0);
 }
 
+void hang_up(DoorCaller& c) { c.hang_up(); }
+void reset(DoorCaller& c) { c.reset(); }
+
 TEST(DoorCarrier, HangingUpEndsQuietlyWhereverTheProgramIs) {
+    enum class At { before_start, offer, screen };
     struct HangUp {
         const char* where;
+        At at;
         std::string keys;  // typed before the hang-up
         std::string shown; // on the caller's screen first
         void (*network)(const TempDir&);
         bool reset = false;
+        bool inetd = false;
     };
     const HangUp cases[] = {
-        {"at the title", "", title_prompt, write_kite_network},
-        {"with a reset, at the title", "", title_prompt, write_kite_network, true},
-        {"with a reset, in line entry", " ki", "ki", write_kite_network, true},
-        {"in line entry", " ki", "ki", write_kite_network},
-        {"at a page pause", " kite\r", pause_line, write_kite_network},
-        {"during a long search", " kite\r", banner("SUBS.1"), write_long_network},
+        // Port scanners and health checks: gone before the door's first byte.
+        {"before the first byte", At::before_start, "", "", write_kite_network},
+        {"with a reset, before the first byte", At::before_start, "", "", write_kite_network, true},
+        {"before the first byte, on inetd's descriptors", At::before_start, "", "", write_kite_network, false, true},
+        {"with a reset, before the first byte, on inetd's descriptors", At::before_start, "", "", write_kite_network,
+         true, true},
+        {"once the telnet offer came", At::offer, "", "", write_kite_network},
+        {"with a reset, once the telnet offer came", At::offer, "", "", write_kite_network, true},
+        {"while the title's tune plays", At::screen, "", title_text, write_kite_network},
+        {"with a reset, while the title's tune plays", At::screen, "", title_text, write_kite_network, true},
+        {"at the title", At::screen, "", title_prompt, write_kite_network},
+        {"with a reset, at the title", At::screen, "", title_prompt, write_kite_network, true},
+        {"with a reset, at the title, on inetd's descriptors", At::screen, "", title_prompt, write_kite_network, true,
+         true},
+        {"with a reset, in line entry", At::screen, " ki", "ki", write_kite_network, true},
+        {"in line entry", At::screen, " ki", "ki", write_kite_network},
+        {"at a page pause", At::screen, " kite\r", pause_line, write_kite_network},
+        {"with a reset, at a page pause", At::screen, " kite\r", pause_line, write_kite_network, true},
+        {"during a long search", At::screen, " kite\r", banner("SUBS.1"), write_long_network},
+        {"with a reset, during a long search", At::screen, " kite\r", banner("SUBS.1"), write_long_network, true},
     };
     for (const HangUp& h : cases) {
-        Call call({}, h.network);
+        SCOPED_TRACE(h.where);
+        DoorStart how;
+        how.inetd = h.inetd;
+        void (*gone)(DoorCaller&) = h.reset ? reset : hang_up;
+        Call call(how, h.network, h.at == At::before_start ? gone : nullptr);
         DoorCaller& c = call.caller;
-        ASSERT_TRUE(c.wait_for_text(title_prompt)) << h.where;
-        if (!h.keys.empty()) {
-            c.send(h.keys.substr(0, 1));
-            ASSERT_TRUE(c.wait_for_text(subject_prompt)) << h.where;
-            c.send(h.keys.substr(1));
+        if (h.at == At::offer) {
+            ASSERT_TRUE(c.wait_until([&] { return !c.commands().empty(); })) << h.where;
         }
-        ASSERT_TRUE(c.wait_for_text(h.shown)) << h.where << "\n" << c.screen().text();
-        if (h.reset) c.reset();
-        else c.hang_up();
+        if (h.at == At::screen) {
+            if (!h.keys.empty()) {
+                ASSERT_TRUE(c.wait_for_text(title_prompt)) << h.where;
+                c.send(h.keys.substr(0, 1));
+                ASSERT_TRUE(c.wait_for_text(subject_prompt)) << h.where;
+                c.send(h.keys.substr(1));
+            }
+            ASSERT_TRUE(c.wait_for_text(h.shown)) << h.where << "\n" << c.screen().text();
+        }
+        if (h.at != At::before_start) gone(c);
         EXPECT_TRUE(call.ended_quietly()) << h.where;
     }
 }
@@ -248,6 +279,12 @@ TEST(DoorCarrier, HangingUpEndsQuietlyWhereverTheProgramIs) {
 void write_longer_network(const TempDir& dir) {
     for (const std::string& name : all_list_files) dir.write(name, "");
     ASSERT_EQ(truncate(dir.file("SUBS.1").c_str(), off_t{16} << 30), 0);
+}
+
+// One that keeps a search busy for minutes: 1 TiB of NULs, sparse.
+void write_longest_network(const TempDir& dir) {
+    for (const std::string& name : all_list_files) dir.write(name, "");
+    ASSERT_EQ(truncate(dir.file("SUBS.1").c_str(), off_t{1} << 40), 0);
 }
 
 // The anonymous resident memory of a process (the list file's mapped pages
@@ -346,14 +383,41 @@ TEST(DoorCarrier, TheBoardsHangUpSignalEndsQuietly) {
     }
 }
 
+// On standard input and output the board ends the line either way: it
+// closes the door's input, or stops reading its output. The door sees either
+// at once, whatever it waits for.
 TEST(DoorCarrier, BridgedCallerHangingUpEndsQuietly) {
+    struct Bridged {
+        const char* what;
+        std::string keys;   // typed first
+        std::string shown;  // then on the caller's screen
+        bool output_closed;
+        void (*network)(const TempDir&);
+    };
+    const Bridged cases[] = {
+        {"the input closed at the title", "", title_prompt, false, write_kite_network},
+        {"the output closed at the title", "", title_prompt, true, write_kite_network},
+        {"the output closed in line entry", " ki", "ki", true, write_kite_network},
+        {"the output closed in a long search", " kite\r", banner("SUBS.1"), true, write_longest_network},
+    };
     DoorStart how;
     how.bridged = true;
     how.drop.comm_type = "0";
-    Call call(how);
-    ASSERT_TRUE(call.caller.wait_for_text(title_prompt)) << call.caller.screen().text();
-    call.caller.hang_up();
-    EXPECT_TRUE(call.ended_quietly());
+    for (const Bridged& b : cases) {
+        SCOPED_TRACE(b.what);
+        Call call(how, b.network);
+        DoorCaller& c = call.caller;
+        ASSERT_TRUE(c.wait_for_text(title_prompt)) << b.what << "\n" << c.screen().text();
+        if (!b.keys.empty()) {
+            c.send(b.keys.substr(0, 1));
+            ASSERT_TRUE(c.wait_for_text(subject_prompt)) << b.what;
+            c.send(b.keys.substr(1));
+        }
+        ASSERT_TRUE(c.wait_for_text(b.shown)) << b.what << "\n" << c.screen().text();
+        if (b.output_closed) call.board.stop_reading_door();
+        else c.hang_up();
+        EXPECT_TRUE(call.ended_quietly()) << b.what;
+    }
 }
 
 TEST(DoorCarrier, ACallerWhoTakesNothingIsLetGo) {
@@ -572,6 +636,8 @@ struct Refusal {
     int line;  // 0: the drop text as it stands
     std::string value;
     std::string expected;  // in the message after the file's name
+    DoorStart::Handed handed = DoorStart::Handed::connection;
+    std::string also = "";  // further on in the message
 };
 
 TEST(DoorDropFile, RefusedAtOnceNamingLineAndField) {
@@ -592,6 +658,12 @@ TEST(DoorDropFile, RefusedAtOnceNamingLineAndField) {
         {"minutes left", 9, "-5", "line 9 (minutes left)"},
         {"emulation", 10, "7", "line 10 (emulation)"},
         {"node", 11, "", "line 11 (node)"},
+        // A handle that names no connection: none sent, none taken.
+        {"a handle that is not open", 2, "99999", "line 2 (comm or socket handle): \"99999\" is not an open descriptor"},
+        {"a listening socket", 2, "", "line 2 (comm or socket handle): \"", DoorStart::Handed::listener,
+         "\" is a listening socket, not a caller's connection"},
+        {"a datagram socket", 2, "", "line 2 (comm or socket handle): \"", DoorStart::Handed::datagram,
+         "\" is a socket but not a stream"},
     };
     for (const Refusal& r : cases) {
         TempDir dir;
@@ -599,6 +671,7 @@ TEST(DoorDropFile, RefusedAtOnceNamingLineAndField) {
         DoorCaller caller(board.port());
         ASSERT_TRUE(board.accept_caller());
         DoorStart how;
+        how.handed = r.handed;
         if (r.line == 0) how.drop_text = r.value;
         std::string* fields[] = {nullptr, &how.drop.comm_type, &how.drop.handle, &how.drop.baud, &how.drop.bbs_id,
                                  &how.drop.user_record, &how.drop.real_name, &how.drop.alias, &how.drop.security,
@@ -609,6 +682,7 @@ TEST(DoorDropFile, RefusedAtOnceNamingLineAndField) {
         EXPECT_EQ(board.exit_code(), 2) << r.what;
         std::string err = board.door_stderr();
         EXPECT_NE(err.find(board.drop_file_path() + ": " + r.expected), std::string::npos) << r.what << ": " << err;
+        EXPECT_NE(err.find(r.also), std::string::npos) << r.what << ": " << err;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << r.what << ": " << err;
         EXPECT_EQ(err.find("Wren"), std::string::npos) << "no name is ever shown";
         EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << r.what << ": no file touched";

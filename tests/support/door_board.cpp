@@ -80,8 +80,12 @@ bool DoorBoard::accept_caller(int timeout_ms) {
 void DoorBoard::start(const DoorStart& how) {
     // The door inherits the connection under a number of its own, as a
     // board's would: not one of the standard three.
-    int inherited = fcntl(conn_, F_DUPFD, 10);
-    files_.write("door32.sys", how.drop_text.empty() ? how.drop.text(inherited) : how.drop_text);
+    int handed = conn_;
+    if (how.handed == DoorStart::Handed::listener) handed = listen_;
+    if (how.handed == DoorStart::Handed::datagram) handed = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int inherited = fcntl(handed, F_DUPFD, 10);
+    if (handed != conn_ && handed != listen_) close(handed);
+    files_.write("door32.sys", how.drop_text.empty() ? how.drop.text(how.inetd ? 0 : inherited) : how.drop_text);
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
     bool one_line = how.bridged && how.bridge != Bridge::pipes;
     if (how.bridged && !one_line) {
@@ -115,9 +119,10 @@ void DoorBoard::start(const DoorStart& how) {
         int null_fd = open("/dev/null", O_RDWR);
         int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(one_line ? line_ : how.bridged ? in_pipe[0] : null_fd, 0);
-        dup2(one_line ? line_ : how.bridged ? out_pipe[1] : out, 1);
-        dup2(err, 2);
+        dup2(one_line ? line_ : how.bridged ? in_pipe[0] : how.inetd ? inherited : null_fd, 0);
+        dup2(one_line ? line_ : how.bridged ? out_pipe[1] : how.inetd ? inherited : out, 1);
+        dup2(how.inetd ? inherited : err, 2);
+        if (how.inetd) close(inherited);
         std::vector<char*> argp, envp;
         for (std::string& a : args) argp.push_back(a.data());
         argp.push_back(nullptr);
@@ -162,6 +167,11 @@ void DoorBoard::pump_bridge() {
             to_door_ = -1;
         }
     }
+}
+
+void DoorBoard::stop_reading_door() {
+    if (from_door_ >= 0) close(from_door_);
+    from_door_ = -1;
 }
 
 void DoorBoard::let_go() {

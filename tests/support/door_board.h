@@ -52,6 +52,12 @@ struct DoorStart {
     std::vector<std::string> env;   // added to the harness's environment
     bool bridged = false;  // the caller on standard input and output
     Bridge bridge = Bridge::pipes;
+    // What the board hands down under the number line 2 names: the caller's
+    // connection, or by mistake its listening socket or a datagram socket.
+    enum class Handed { connection, listener, datagram } handed = Handed::connection;
+    // As inetd starts a program: the connection as standard input, output
+    // and error, line 2 naming 0.
+    bool inetd = false;
 };
 
 class DoorBoard {
@@ -89,6 +95,9 @@ public:
     // For a bridged door: moves bytes between the caller and the door's pipes
     // (the board speaks telnet itself there and passes data through).
     void pump_bridge();
+    // For a bridged door: the board stops reading the door's standard output
+    // (it closes its end of the pipe), as a board that has lost the caller does.
+    void stop_reading_door();
 
 private:
     std::string dir_;
