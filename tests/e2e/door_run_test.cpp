@@ -472,6 +472,34 @@ TEST(DoorTime, TheMinutesLeftAndTheIdleLimitEndAsTheProgramDoes) {
     }
 }
 
+// A board at its task limit: no thread can be made for the door. The tune
+// is silent at the door anyway; the caller gets the whole run as ever.
+TEST(DoorLimits, NoThreadToBeHadChangesNothingForTheCaller) {
+    for (bool bridged : {false, true}) {
+        DoorStart how;
+        how.task_limit = true;
+        how.bridged = bridged;
+        if (bridged) how.drop.comm_type = "0";
+        Call call(how);
+        DoorCaller& c = call.caller;
+        ASSERT_TRUE(c.wait_until([&] { return c.screen().shows(title_prompt) || !call.board.running(); }));
+        if (call.board.exit_code() == 125) GTEST_SKIP() << "cannot run the door as a user of its own with a task limit";
+        ASSERT_TRUE(c.screen().shows(title_prompt)) << bridged << ", status " << call.board.exit_code() << ", signal "
+                                                    << call.board.exit_signal() << "\n" << call.board.door_stderr();
+        c.send(" ");
+        ASSERT_TRUE(c.wait_for_text(subject_prompt)) << bridged;
+        c.send("kite\r");
+        ASSERT_TRUE(c.wait_for_text(pause_line)) << bridged << "\n" << c.screen().text();
+        c.send(" ");
+        ASSERT_TRUE(c.wait_for_text("End of Search for: kite")) << bridged << "\n" << c.screen().text();
+        c.send("x");
+        ASSERT_TRUE(c.wait_for_text(subject_prompt)) << bridged;
+        c.send("\r");
+        ASSERT_TRUE(c.wait_for_text(thanks)) << bridged;
+        EXPECT_TRUE(call.ended_quietly()) << bridged;
+    }
+}
+
 TEST(DoorStdio, HandleMinusOneAndLocalUseStandardInputAndOutput) {
     const struct {
         const char* what;

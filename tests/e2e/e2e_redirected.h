@@ -8,12 +8,14 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 
 struct RedirectedRun {
@@ -33,6 +35,10 @@ struct Streams {
     // Limits the program starts under, as `ulimit` sets them: a resource
     // (RLIMIT_FSIZE, RLIMIT_AS) and its limit in bytes.
     std::vector<std::pair<int, rlim_t>> limits;
+    // The program's user at its task limit (RLIMIT_NPROC 1; a user of its own
+    // where the tests run as root): no thread can be made. Exit status 123
+    // where the harness cannot set that up.
+    bool task_limit = false;
 };
 
 // Keys go into dir/keys; the output and errors are read back from dir and the
@@ -56,6 +62,8 @@ inline RedirectedRun run_redirected(const TempDir& dir, const std::string& keys,
         if (pipe(pipe_fds) != 0) return {};
         close(pipe_fds[0]);
     }
+    // The user a task limit runs under reads the network and the keys.
+    if (streams.task_limit) chmod(dir.path.c_str(), 0755);
     pid_t pid = fork();
     if (pid == 0) {
         setsid();
@@ -75,6 +83,7 @@ inline RedirectedRun run_redirected(const TempDir& dir, const std::string& keys,
             rlimit limit{bytes, bytes};
             if (setrlimit(resource, &limit) != 0) _exit(124);
         }
+        if (streams.task_limit && !limit_tasks_in_child(1)) _exit(123);
         execve(argv[0], argv, envp.data());
         _exit(127);
     }

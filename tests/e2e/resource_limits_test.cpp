@@ -36,11 +36,14 @@ TEST(ResourceLimits, AFileSizeLimitOnTheOutputIsADeviceError) {
 }
 
 // 44 MB leaves no room for the window's reservation beside the program and
-// its player thread: the files are read instead, with the same output. The
-// sanitizers reserve terabytes of address space, so their build cannot run
-// under any such limit.
+// its player thread: the files are read instead, with the same output. 12 MB
+// leaves none for the player thread's stack, and with the task limit reached
+// no thread can be made at all: the tune goes silent on its own times, and
+// the rest is the same. The sanitizers reserve
+// terabytes of address space and make threads of their own, so their build
+// cannot run under either limit.
 #if !defined(__SANITIZE_ADDRESS__)
-TEST(ResourceLimits, ASmallAddressSpaceSearchesAsAnyOther) {
+TEST(ResourceLimits, ASmallAddressSpaceOrNoThreadSearchesAsAnyOther) {
     TempDir dir;
     write_kite_network(dir);
     // One list file bigger than a read, the match far behind its first block.
@@ -51,14 +54,21 @@ TEST(ResourceLimits, ASmallAddressSpaceSearchesAsAnyOther) {
     const RedirectedRun whole = run_redirected(dir, search_keys);
     ASSERT_TRUE(whole.ended);
     ASSERT_EQ(whole.exit_code, 0);
-    Streams limited;
-    limited.limits = {{RLIMIT_AS, rlim_t{44} << 20}};
-    const RedirectedRun run = run_redirected(dir, search_keys, limited);
-    ASSERT_TRUE(run.ended) << "still running";
-    EXPECT_EQ(run.exit_signal, 0);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(run.output, whole.output);
+    Streams small_space, no_room_for_a_thread, no_thread;
+    small_space.limits = {{RLIMIT_AS, rlim_t{44} << 20}};
+    no_room_for_a_thread.limits = {{RLIMIT_AS, rlim_t{12} << 20}};
+    no_thread.task_limit = true;
+    for (const Streams& limited : {small_space, no_room_for_a_thread, no_thread}) {
+        SCOPED_TRACE(limited.task_limit ? "the task limit reached"
+                                        : std::to_string(limited.limits[0].second >> 20) + " MB of address space");
+        const RedirectedRun run = run_redirected(dir, search_keys, limited);
+        ASSERT_TRUE(run.ended) << "still running";
+        if (run.exit_code == 123) GTEST_SKIP() << "cannot run as a user of its own with a task limit";
+        EXPECT_EQ(run.exit_signal, 0);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(run.output, whole.output);
+    }
 }
 #endif
 

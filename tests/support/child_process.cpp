@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <grp.h>
+#include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 std::vector<std::string> child_environment(const std::vector<std::string>& extra) {
     std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin", "TERM=xterm-256color", "LANG=C.UTF-8"};
@@ -31,4 +34,18 @@ bool process_stopped(pid_t pid) {
     std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     std::size_t paren = all.rfind(')');
     return paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] == 'T';
+}
+
+bool limit_tasks_in_child(unsigned long tasks) {
+    if (geteuid() == 0) {
+        // A user id of the child's own, so that tests running side by side
+        // do not count against each other's limit.
+        auto id = static_cast<uid_t>(61000 + getpid() % 4000);
+        if (setgroups(0, nullptr) != 0 || setresgid(id, id, id) != 0) return false;
+        rlimit limit{tasks, tasks};
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0 || setresuid(id, id, id) != 0) return false;
+        return geteuid() == id;
+    }
+    rlimit limit{tasks, tasks};
+    return setrlimit(RLIMIT_NPROC, &limit) == 0;
 }

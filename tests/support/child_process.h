@@ -15,3 +15,10 @@ long now_ms();
 
 // Whether the process is stopped (by a signal, as job control stops it).
 bool process_stopped(pid_t pid);
+
+// In a forked child, before exec: at most `tasks` processes and threads for
+// the child's user, as a board at its task limit has it. Root is not held to
+// that limit, so a child of root first becomes a user id of its own (one no
+// other process runs under, group likewise, no supplementary groups): what it
+// reads must then be readable by anyone. False when that cannot be done.
+bool limit_tasks_in_child(unsigned long tasks);

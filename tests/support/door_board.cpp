@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -86,6 +87,11 @@ void DoorBoard::start(const DoorStart& how) {
     int inherited = fcntl(handed, F_DUPFD, 10);
     if (handed != conn_ && handed != listen_) close(handed);
     files_.write("door32.sys", how.drop_text.empty() ? how.drop.text(how.inetd ? 0 : inherited) : how.drop_text);
+    if (how.task_limit) {
+        // The door's user reads the network, its drop file and its binary.
+        chmod(dir_.c_str(), 0755);
+        chmod(files_.path.c_str(), 0755);
+    }
     int in_pipe[2] = {-1, -1}, out_pipe[2] = {-1, -1};
     bool one_line = how.bridged && how.bridge != Bridge::pipes;
     if (how.bridged && !one_line) {
@@ -123,6 +129,7 @@ void DoorBoard::start(const DoorStart& how) {
         dup2(one_line ? line_ : how.bridged ? out_pipe[1] : how.inetd ? inherited : out, 1);
         dup2(how.inetd ? inherited : err, 2);
         if (how.inetd) close(inherited);
+        if (how.task_limit && !limit_tasks_in_child(1)) _exit(125);
         std::vector<char*> argp, envp;
         for (std::string& a : args) argp.push_back(a.data());
         argp.push_back(nullptr);
@@ -170,7 +177,8 @@ void DoorBoard::pump_bridge() {
 }
 
 void DoorBoard::stop_reading_door() {
-    if (from_door_ >= 0) close(from_door_);
+    if (from_door_ < 0 || from_door_ == to_door_) return;  // pipes only: one line is both ways
+    close(from_door_);
     from_door_ = -1;
 }
 

@@ -58,6 +58,10 @@ struct DoorStart {
     // As inetd starts a program: the connection as standard input, output
     // and error, line 2 naming 0.
     bool inetd = false;
+    // The board at its task limit: the door runs as a user of its own with
+    // RLIMIT_NPROC 1, so that no thread can be made (exit status 125 when the
+    // harness cannot set that up).
+    bool task_limit = false;
 };
 
 class DoorBoard {
@@ -95,8 +99,9 @@ public:
     // For a bridged door: moves bytes between the caller and the door's pipes
     // (the board speaks telnet itself there and passes data through).
     void pump_bridge();
-    // For a bridged door: the board stops reading the door's standard output
-    // (it closes its end of the pipe), as a board that has lost the caller does.
+    // For a door bridged through pipes: the board stops reading the door's
+    // standard output (it closes its end of the pipe), as a board that has
+    // lost the caller does.
     void stop_reading_door();
 
 private:

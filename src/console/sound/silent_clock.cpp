@@ -37,3 +37,5 @@ void wait_silent_tick(std::uint64_t tick) {
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
     }
 }
+
+bool silent_tick_begun(std::uint64_t tick) { return now_ns() >= origin_ns + tick_ns(tick); }

@@ -8,3 +8,6 @@ void start_silent_clock(std::uint64_t tick);
 
 // Sleeps until the given tick begins.
 void wait_silent_tick(std::uint64_t tick);
+
+// Whether the given tick has begun.
+bool silent_tick_begun(std::uint64_t tick);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "console/console_hooks.h"
@@ -21,6 +22,11 @@ std::condition_variable tick_passed;
 ToneSchedule schedule;
 std::thread player_thread;
 std::atomic<bool> player_cut{false};
+
+// No thread could be made for the player (the task limit reached): the tune
+// is silent, as with no device, and its schedule keeps the times it has
+// without one on the silent clock, moved on by play_tone itself.
+bool player_missing = false;
 
 bool instant_clock = false;
 bool silent_output = false;
@@ -109,7 +115,25 @@ void play_on_instant_clock(std::int16_t frequency_hz, std::uint16_t length) {
     queue_tone(schedule, tone);
 }
 
+// The player's ticks, run on this thread: those that have begun at once,
+// then, where the call must wait, each as it comes.
+void play_without_player(std::int16_t frequency_hz, std::uint16_t length) {
+    while (schedule.running && silent_tick_begun(schedule.tick + 1)) schedule_tick(schedule);
+    if (!may_queue(schedule)) {
+        std::uint64_t target = queue_wait_target(schedule);
+        present_screen();
+        while (schedule.running && schedule.tick < target) {
+            wait_silent_tick(schedule.tick + 1);
+            schedule_tick(schedule);
+        }
+    }
+    bool starts = !schedule.running;
+    queue_tone(schedule, ScheduledTone{tone_divisor(frequency_hz), length});
+    if (starts) start_silent_clock(0);
+}
+
 void play_on_player(std::int16_t frequency_hz, std::uint16_t length) {
+    if (player_missing) return play_without_player(frequency_hz, length);
     std::unique_lock lock(player_mutex);
     if (!may_queue(schedule)) {
         // The target is fixed now: the player may pass through the one tick
@@ -129,7 +153,13 @@ void play_on_player(std::int16_t frequency_hz, std::uint16_t length) {
     join_player();
     lock.lock();
     queue_tone(schedule, tone);
-    player_thread = std::thread(run_player);
+    try {
+        player_thread = std::thread(run_player);
+    } catch (const std::system_error&) {
+        // The tone just queued stays; its time starts now.
+        player_missing = true;
+        start_silent_clock(0);
+    }
 }
 
 // The player never outlives the program, whatever way it ends.
@@ -160,6 +190,7 @@ void stop_player() {
     }
     join_player();
     player_cut = false;
+    player_missing = false;
 }
 
 void use_instant_tone_clock(bool instant) {
