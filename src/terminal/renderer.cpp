@@ -319,17 +319,20 @@ void render_frame(Renderer& r, const ScreenState& s, Bytes& out) {
                 set_cursor_shape(r, out, static_cast<int>(CursorShape::hidden));
                 hid_cursor = true;
             }
-            move_to(r, out, row, c);
-            if (r.look.bbs_ansi && row == r.look.rows && c == r.look.cols) {
+            if (row == r.look.rows && c == r.look.cols && (r.look.bbs_ansi || r.look.wraps_at_once)) {
                 // No glyph there: an erase in the cell's colours instead,
                 // which gives it its background where the terminal erases in
                 // the colours set (back-colour erase, as bulletin-board
-                // terminals and PuTTY do) and blanks it where it does not.
-                set_attr(r, out, as_drawn(r, Cell{32, want.attr}).attr);
-                out += "\x1b[K";
+                // terminals and PuTTY do).
+                if (r.look.bbs_ansi || r.look.erases_in_colour) {
+                    move_to(r, out, row, c);
+                    set_attr(r, out, as_drawn(r, Cell{32, want.attr}).attr);
+                    out += "\x1b[K";
+                }
                 have = want;
                 continue;
             }
+            move_to(r, out, row, c);
             Cell drawn = as_drawn(r, want);
             set_attr(r, out, drawn.attr);
             append_glyph(r.look, out, drawn.code);

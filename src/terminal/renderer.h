@@ -20,11 +20,16 @@ struct TerminalLook {
     ColourDepth colours = ColourDepth::ansi16;
     bool linux_console = false;  // cursor shapes through the console's own CSI ? n c
     bool software_blink = false; // no SGR 5: blinking glyphs are shown and hidden here
+    // A glyph in the terminal's last column moves its cursor on at once, so
+    // one in its last cell would scroll the screen: that cell gets none, and
+    // where the terminal erases in the colours set, it is erased in its own.
+    bool wraps_at_once = false;
+    bool erases_in_colour = false;
     // ANSI as bulletin-board terminals take it: SGR 0, bold for a bright
     // foreground, blink, 30-37 and 40-47; cursor moves; no private modes, no
-    // cursor shapes, and never a glyph in the last cell, which would scroll
-    // the screen on terminals that wrap at once: that cell is erased in its
-    // colours instead.
+    // cursor shapes. Many of them wrap at once and erase in the colours set,
+    // and those that do not take the erase too: the last cell is erased in
+    // its colours, with no glyph.
     bool bbs_ansi = false;
     // Into keypad-transmit mode (the terminal's smkx), sent before every
     // frame that draws everything, and out of it (rmkx) at every end.

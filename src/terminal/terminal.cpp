@@ -274,6 +274,8 @@ void open_terminal() {
         renderer.look.keypad_off = profile.keypad_off;
         renderer.look.linux_console = profile.linux_console;
         renderer.look.software_blink = profile.software_blink;
+        renderer.look.wraps_at_once = profile.wraps_at_once;
+        renderer.look.erases_in_colour = profile.erases_in_colour;
         tty_size(&renderer.look.rows, &renderer.look.cols);
         forget_shown(renderer);
         console_hooks.changed = on_changed;

@@ -74,6 +74,8 @@ TerminalProfile decide_profile(const ProfileInputs& in) {
         p.software_blink = p.linux_console || term_starts(term, "rxvt") || term_starts(term, "kitty") ||
                            term_starts(term, "xterm-kitty");
         p.rxvt_keys = term_starts(term, "rxvt");
+        p.wraps_at_once = in.terminfo.auto_margins && !in.terminfo.late_wrap;
+        p.erases_in_colour = in.terminfo.back_colour_erase;
         p.colours = colours_of(in);
         p.keypad_on = in.terminfo.keypad_on;
         p.keypad_off = in.terminfo.keypad_off;

@@ -23,6 +23,9 @@ struct TerminfoEntry {
     bool found = false;
     int colors = -1;            // the colors number; -1 where none is declared
     bool rgb = false;           // the extended RGB or Tc declares 24-bit colour
+    bool auto_margins = false;  // am: a glyph in the last column moves the cursor on
+    bool late_wrap = false;     // xenl: ... only once the next glyph comes
+    bool back_colour_erase = false;  // bce: erases in the background colour set
     std::string keypad_on;      // smkx
     std::string keypad_off;     // rmkx
     EntryStrings keys;          // the key strings of entry_key_names() it declares
@@ -51,6 +54,10 @@ struct TerminalProfile {
     bool software_blink = false; // the terminal does not blink SGR 5 as the PC does
     bool linux_console = false;  // cursor shapes through the console's own CSI ? n c
     bool rxvt_keys = false;      // rxvt numbering: F13 to F20 are Shift+F3 to F10
+    // The entry says a glyph in the last column wraps at once (am without
+    // xenl), and whether the terminal erases in the colours set (bce).
+    bool wraps_at_once = false;
+    bool erases_in_colour = false;
     ColourDepth colours = ColourDepth::ansi16;
     std::string keypad_on, keypad_off;  // into and out of keypad-transmit mode
     std::vector<EntryKey> entry_keys;   // the entry's key strings, as PC keys

@@ -38,6 +38,9 @@ TerminfoEntry read_terminfo(const char* term) {
     entry.found = true;
     entry.colors = tigetnum("colors");
     entry.rgb = declared("RGB") || declared("Tc");
+    entry.auto_margins = tigetflag("am") > 0;
+    entry.late_wrap = tigetflag("xenl") > 0;
+    entry.back_colour_erase = tigetflag("bce") > 0;
     entry.keypad_on = string_of("smkx");
     entry.keypad_off = string_of("rmkx");
     for (const std::string& name : entry_key_names())

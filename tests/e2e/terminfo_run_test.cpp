@@ -150,4 +150,38 @@ TEST(TerminfoRun, ColourAsDeepAsTheEntryDeclares) {
     }
 }
 
+// The title's and the closing screen's last cell, as the entry says the
+// terminal wraps: drawn where it wraps late (xenl); where it wraps at once
+// (am alone) no glyph, erased in the screen's colour where the entry
+// declares bce and otherwise left as the terminal had it.
+TEST(TerminfoRun, TheLastCellAsTheEntrySaysTheTerminalWraps) {
+    struct Case {
+        const char* term;
+        int title_bg, closing_bg;  // -1: the terminal's own
+    };
+    const Case cases[] = {
+        {"xterm", 1, 4},
+        {"cons25", 1, 4},
+        {"ansi", -1, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.term);
+        TempDir dir;
+        PtyOptions opt = in_dir(dir);
+        opt.env = {std::string("TERM=") + k.term};
+        PtyRun run(opt);
+        ASSERT_TRUE(run.wait_for_text(title_prompt));
+        EXPECT_EQ(run.screen().pc_bg(25, 80), k.title_bg);
+        EXPECT_EQ(run.screen().pc_bg(25, 79), 1);
+        run.send("x");
+        ASSERT_TRUE(run.wait_for_text(subject_prompt));
+        run.send("\r");
+        ASSERT_TRUE(run.wait_for_exit());
+        EXPECT_EQ(run.exit_code(), 0);
+        EXPECT_EQ(run.screen().pc_bg(25, 80), k.closing_bg) << run.screen().text();
+        EXPECT_EQ(run.screen().pc_bg(25, 79), 4);
+        EXPECT_EQ(run.screen().lines_scrolled_off(), 0);
+    }
+}
+
 }  // namespace

@@ -676,6 +676,41 @@ TEST(RendererBytes, ResizeErasesOutsideTheScreenOnly) {
 
 namespace {
 
+// The terminal's last cell where the entry says a glyph there wraps at once
+// and would scroll the screen: no glyph, and where the terminal erases in
+// the colours set, an erase in the cell's own; elsewhere the glyph as any.
+TEST(RendererBytes, TheLastCellOfATerminalThatWrapsAtOnce) {
+    struct Case {
+        int rows, cols;
+        bool wraps_at_once, erases_in_colour;
+        bool glyph, erased;
+    };
+    const Case cases[] = {
+        {25, 80, false, true, true, false},  // xterm, which wraps late
+        {25, 80, true, true, false, true},   // cons25
+        {25, 80, true, false, false, false}, // ansi: left as the terminal had it
+        {20, 60, true, true, false, true},   // a smaller window's own last cell
+        {30, 100, true, true, true, false},  // a larger one's lies beyond the screen
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.rows) + "x" + std::to_string(k.cols) + (k.wraps_at_once ? " wraps at once" : "") +
+                     (k.erases_in_colour ? " bce" : ""));
+        RoundTrip t(k.rows, k.cols);
+        renderer.look.wraps_at_once = k.wraps_at_once, renderer.look.erases_in_colour = k.erases_in_colour;
+        bordered_screen();
+        t.frame();
+        int row = std::min(k.rows, 25), col = std::min(k.cols, 80);
+        const Cell& want = screen.cells[model_row_at(renderer, screen, row) - 1][renderer.shown.left + col - 1];
+        EXPECT_EQ(t.vt.pc_code(row, col), k.glyph ? want.code : 32);
+        EXPECT_EQ(t.vt.pc_bg(row, col), k.glyph || k.erased ? (want.attr >> 4) & 7 : -1);
+        EXPECT_EQ(t.sent.find("\x1b[K") != Bytes::npos, k.erased);
+        EXPECT_EQ(t.vt.lines_scrolled_off(), 0);
+        for (int c = 1; c < col; ++c) ASSERT_NE(t.vt.pc_bg(row, c), -1) << "the rest of the row drawn, column " << c;
+        t.frame();
+        EXPECT_EQ(t.last, "") << "the cell as it stands sends nothing again";
+    }
+}
+
 // Every escape sequence in the bytes is one a bulletin-board terminal knows:
 // CSI with decimal parameters only, ending in m (with 0, 1, 5, 30-37, 40-47),
 // H, C or K. Returns what is not.

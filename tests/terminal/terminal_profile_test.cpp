@@ -138,6 +138,28 @@ TEST(TerminalProfile, FromTheTerminfoEntry) {
             << d.term << " colors " << d.colors << (d.sty ? " STY" : "") << (d.tmux ? " TMUX" : "");
     }
 
+    // The entry's margins: a glyph in the last column wraps at once only
+    // with am and without xenl; bce says the terminal erases in colour.
+    struct MarginCase {
+        const char* term;
+        bool am, xenl, bce;
+        bool wraps_at_once, erases_in_colour;
+    };
+    const MarginCase margins[] = {
+        {"xterm-256color", true, true, true, false, true},
+        {"ansi", true, false, false, true, false},
+        {"cons25", true, false, true, true, true},
+        {"vt100", true, true, false, false, false},
+        {"kt-three", false, false, false, false, false},
+    };
+    for (const MarginCase& m : margins) {
+        ProfileInputs in = with_entry(m.term, 8, false);
+        in.terminfo.auto_margins = m.am, in.terminfo.late_wrap = m.xenl, in.terminfo.back_colour_erase = m.bce;
+        TerminalProfile p = decide_profile(in);
+        EXPECT_EQ(p.wraps_at_once, m.wraps_at_once) << m.term;
+        EXPECT_EQ(p.erases_in_colour, m.erases_in_colour) << m.term;
+    }
+
     ProfileInputs st = with_entry("st-256color", 256, false);
     st.terminfo.keypad_on = "\x1b[?1h\x1b=", st.terminfo.keypad_off = "\x1b[?1l\x1b>";
     st.terminfo.keys = {{"kdch1", "\x1b[3~"}, {"kich1", "\x1b[2~"}, {"kf13", "\x1b[1;2P"}, {"kbs", "\x7f"},

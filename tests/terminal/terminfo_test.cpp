@@ -32,6 +32,7 @@ TEST(Terminfo, ReadThroughLibtinfo) {
     EXPECT_TRUE(kt.rgb) << "Tc, and RGB as a number";
     EXPECT_EQ(kt.colors, -1);
     EXPECT_TRUE(kt.keys.empty());
+    EXPECT_TRUE(kt.auto_margins && !kt.late_wrap && !kt.back_colour_erase) << "am alone";
     TerminfoEntry kt2 = read_terminfo("kt2");
     EXPECT_TRUE(kt2.found && kt2.rgb) << "after 32-bit numbers";
 
@@ -45,6 +46,9 @@ TEST(Terminfo, ReadThroughLibtinfo) {
     EXPECT_EQ(key_string(xterm, "kcuu1"), "\x1bOA");
     EXPECT_EQ(key_string(xterm, "kf13"), "\x1b[1;2P");
     EXPECT_EQ(key_string(xterm, "kDC5"), "\x1b[3;5~") << "an extended name";
+    EXPECT_TRUE(xterm.auto_margins && xterm.late_wrap && xterm.back_colour_erase);
+    TerminfoEntry ansi = read_terminfo("ansi");
+    EXPECT_TRUE(ansi.auto_margins && !ansi.late_wrap && !ansi.back_colour_erase) << "a PC's ANSI wraps at once";
 
     TerminfoEntry vt100 = read_terminfo("vt100");
     EXPECT_TRUE(vt100.found);
