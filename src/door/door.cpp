@@ -32,7 +32,8 @@ constexpr long frame_interval_ms = 15;
 constexpr std::size_t frame_backlog = 16 * 1024;
 // Keys typed ahead while the program is busy: beyond these, what the caller
 // sends is read and dropped, as a full keyboard buffer drops keys, so that a
-// flood fills no memory and a hang-up behind it is still seen at once.
+// flood fills no memory and a hang-up behind it is still seen at once. The
+// breaks in it still count.
 constexpr int type_ahead_bound = 1024;
 // Bytes read in one go, so that a flood does not starve the screen; more
 // where they are only dropped, so that a flood drains and a hang-up behind
@@ -77,8 +78,10 @@ int take_caller_keys(long now) {
     data.clear();
     bool room = keys_since_wait < type_ahead_bound;
     read_from_caller(data, room ? read_limit : drop_limit);
-    if (room) feed_key_bytes(data, now);
+    feed_key_bytes(data, now);
+    typing_breaks_only = !room;
     int typed = take_arrived_keys(now, false);
+    typing_breaks_only = false;
     for (int breaks = caller_breaks(); breaks > 0; --breaks, ++typed) type_key(ctrl_break_key());
     keys_since_wait += typed;
     return typed;

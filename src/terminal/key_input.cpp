@@ -13,6 +13,7 @@
 KeyDecoding key_decoding;
 bool ctrl_z_stops = false;
 bool dropping_cursor_reports = false;
+bool typing_breaks_only = false;
 
 namespace {
 
@@ -72,7 +73,7 @@ int decode_pending(long now_ms) {
         }
         Decoded d = decode_key(p + at, limit - at, timed_out || limit < pending.size(), key_decoding);
         if (d.result == Decode::again) break;
-        if (d.result == Decode::key) {
+        if (d.result == Decode::key && (!typing_breaks_only || d.key.ctrl_break || d.key == char_key(3))) {
             type_key(d.key);
             ++typed;
         }

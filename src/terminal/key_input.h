@@ -16,6 +16,11 @@ extern bool ctrl_z_stops;
 // garbled, and is dropped rather than typed.
 extern bool dropping_cursor_reports;
 
+// While set, the keys decoded are dropped but for Ctrl+Break and Ctrl+C: a
+// full type-ahead drops what comes, as a full keyboard buffer does, and the
+// break still gets through.
+extern bool typing_breaks_only;
+
 // Where keys come from: the terminal's descriptor with decoding, standard
 // input byte by byte, or nothing.
 void set_key_source(int fd, bool decode);

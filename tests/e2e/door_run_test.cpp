@@ -328,18 +328,22 @@ TEST(DoorCarrier, AFloodOfKeysIsHeldBackAndAHangUpBehindItCounts) {
 
 // A caller's break during a long search: Ctrl+C, telnet's Interrupt Process
 // and Break, and the Alt+Del chord each end it at once with the break exit,
-// "*Break*" under the banner of the file being searched, as at the console.
+// "*Break*" under the banner of the file being searched, as at the console;
+// also behind more keys than the type-ahead takes, which drops the rest.
 TEST(DoorBreak, EndsALongSearchAtOnce) {
     const struct {
         const char* name;
         std::string bytes;
         const char* emulation;
+        std::size_t typed_ahead = 0;  // keys typed in the search before the break
     } breaks[] = {
         {"Ctrl+C", "\x03", "1"},
         {"telnet Interrupt Process", iac + "\xf4", "1"},
         {"telnet Break", iac + "\xf3", "1"},
         {"Alt+Del", "\x1b[3;3~", "1"},
         {"Ctrl+C from an ASCII caller", "\x03", "0"},
+        {"Ctrl+C behind a full type-ahead", "\x03", "1", 4096},
+        {"Alt+Del behind a full type-ahead", "\x1b[3;3~", "1", 4096},
     };
     for (const auto& b : breaks) {
         SCOPED_TRACE(b.name);
@@ -358,6 +362,10 @@ TEST(DoorBreak, EndsALongSearchAtOnce) {
             ASSERT_TRUE(c.wait_for_text(banner("SUBS.1"))) << s.text();
         }
         c.pump_for(300);  // well into the file
+        if (b.typed_ahead) {
+            c.send(std::string(b.typed_ahead, 'x'));
+            c.pump_for(200);
+        }
         ASSERT_TRUE(call.board.running());
         c.send(b.bytes);
         ASSERT_TRUE(c.wait_for_text(final_prompt)) << s.text();

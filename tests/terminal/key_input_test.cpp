@@ -82,6 +82,21 @@ TEST_F(PipeInput, AReportEndsWithinTheEscTimeoutOrIsKeys) {
     EXPECT_EQ(typed(), std::vector<PcKey>{scan_key(141)});
 }
 
+// A full type-ahead drops what comes but for the breaks: Ctrl+C and the
+// Alt+Del chord, however the reads cut it.
+TEST_F(PipeInput, OnlyTheBreaksGetThroughAFullTypeAhead) {
+    set_key_source(fds[0], true);
+    typing_breaks_only = true;
+    arrive("ab\x03" "cd\x1b[3;");
+    take_arrived_keys(1000);
+    arrive("3~ef");
+    take_arrived_keys(1010);
+    typing_breaks_only = false;
+    arrive("g");
+    take_arrived_keys(1020);
+    EXPECT_EQ(typed(), (std::vector<PcKey>{char_key(3), ctrl_break_key(), char_key('g')}));
+}
+
 TEST_F(PipeInput, SigintBecomesCtrlBreakAfterTheKeysBeforeIt) {
     set_key_source(fds[0], true);
     install_signal_handlers(nullptr);
