@@ -20,9 +20,11 @@ struct Target {
 };
 
 const Target targets[] = {
-    {"key_decoder", fuzz_key_decoder}, {"scan", fuzz_scan},         {"scan_twins", fuzz_scan_twins},
-    {"screen", fuzz_screen},           {"line_entry", fuzz_line_entry}, {"renderer", fuzz_renderer},
-    {"entry_keys", fuzz_entry_keys},   {"telnet", fuzz_telnet},     {"probe_reply", fuzz_probe_reply},
+    {"key_decoder", fuzz_key_decoder}, {"scan", fuzz_scan},
+    {"scan_twins", fuzz_scan_twins},   {"screen", fuzz_screen},
+    {"line_entry", fuzz_line_entry},   {"renderer", fuzz_renderer},
+    {"entry_keys", fuzz_entry_keys},   {"telnet", fuzz_telnet},
+    {"probe_reply", fuzz_probe_reply},
 };
 
 struct Finding {
