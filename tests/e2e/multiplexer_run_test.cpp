@@ -1,9 +1,11 @@
 // The real program inside real terminal multiplexers, read back with tmux's
-// own capture of the pane: in tmux, and in GNU screen running inside tmux.
-// Screen passes COLORTERM on but does not understand 24-bit colours, so the
-// program must send it the 16 ANSI ones.
+// own capture of the pane: in tmux, in GNU screen running inside tmux, and in
+// tmux inside that screen. Screen passes COLORTERM on but does not understand
+// 24-bit colours, so the program must send it the 16 ANSI ones; a tmux inside
+// it brings 256 colours down to screen's 8.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "e2e_network.h"
@@ -97,6 +99,44 @@ TEST(MultiplexerRun, InGnuScreenInsideTmuxWithoutTruecolor) {
     TmuxRun tmux(opt);
     run_through_a_search(tmux, work, false);
     EXPECT_EQ(tmux.captured().find("8;2;"), std::string::npos) << "no 24-bit colour reached the pane";
+}
+
+// tmux inside GNU screen (STY beside TMUX, TERM=tmux-256color): the credit
+// line's light blue as the 16 ANSI colours give it there, bold blue, not a
+// 256-colour entry that tmux brings down to blue, unreadable on the blue.
+TEST(MultiplexerRun, InTmuxInsideGnuScreenTheCreditLineStaysReadable) {
+    if (!program_installed("tmux")) GTEST_SKIP() << "tmux is not installed (tools/setup installs it)";
+    if (!program_installed("screen")) GTEST_SKIP() << "GNU screen is not installed (tools/setup installs it)";
+    TempDir network, work;
+    write_kite_network(network);
+    work.write("inner.conf", "set -g default-terminal tmux-256color\nset -g status off\n");
+    // The inner tmux's server outlives the screen it was started in: it goes
+    // with the test, however the test ends.
+    struct InnerServer {
+        std::string socket;
+        ~InnerServer() {
+            [[maybe_unused]] int status = std::system(("tmux -S '" + socket + "' kill-server 2>/dev/null").c_str());
+        }
+    } inner{work.file("inner.sock")};
+    TmuxOptions opt;
+    opt.cwd = network.path;
+    std::string inner_tmux = "tmux -S '" + inner.socket + "' -f '" + work.file("inner.conf") + "' new-session \"" +
+                             write_launcher(work) + "\"";
+    opt.command = in_gnu_screen(work, inner_tmux, opt.env);
+    TmuxRun tmux(opt);
+    const VtermScreen& s = tmux.screen();
+    ASSERT_TRUE(tmux.started());
+    ASSERT_TRUE(tmux.wait_for_text(title_prompt)) << s.text();
+    ASSERT_TRUE(tmux.wait_for_text(std::string(credit_line))) << s.text();
+    EXPECT_EQ(s.pc_bg(12, 30), 1) << tmux.captured();
+    EXPECT_TRUE(s.pc_fg(12, 30) == 9 || (s.pc_fg(12, 30) == 1 && s.bold(12, 30)))
+        << "light blue, or blue in bold; not blue on blue: " << s.pc_fg(12, 30) << "\n" << tmux.captured();
+    EXPECT_FALSE(s.indexed_256_colours(12, 30));
+    tmux.send_text("x");
+    ASSERT_TRUE(tmux.wait_for_text(subject_prompt)) << s.text();
+    tmux.send_key("Enter");
+    ASSERT_TRUE(tmux.wait_until([&] { return work.exists("status") && work.read("status") == "0\n"; }))
+        << "the program ends with status 0\n" << s.text();
 }
 
 }  // namespace
