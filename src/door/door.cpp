@@ -19,10 +19,10 @@
 #include "door/door_glyphs.h"
 #include "door/door_line.h"
 #include "door/drop_file.h"
-#include "terminal/glyph_bytes.h"
+#include "backend/glyph_bytes.h"
 #include "terminal/key_input.h"
-#include "terminal/plain_rows.h"
-#include "terminal/renderer.h"
+#include "backend/plain_rows.h"
+#include "backend/renderer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "terminal/cp437.h"
+#include "backend/cp437.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "console/bytes.h"
 #include "console/type_ahead.h"
-#include "terminal/cursor_reports.h"
+#include "backend/cursor_reports.h"
 #include "terminal/signals.h"
 
 KeyDecoding key_decoding;

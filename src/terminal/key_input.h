@@ -2,7 +2,7 @@
 // Keys from the terminal (decoded) or from redirected standard input (every
 // byte a key), into the type-ahead in the order they came.
 #include "console/bytes.h"
-#include "terminal/key_decoder.h"
+#include "backend/key_decoder.h"
 
 extern KeyDecoding key_decoding;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/colour_depth.h"
-#include "terminal/entry_keys.h"
+#include "backend/colour_depth.h"
+#include "backend/terminfo_keys.h"
 
 enum class GlyphEncoding {
     utf8,     // each glyph as its Unicode character

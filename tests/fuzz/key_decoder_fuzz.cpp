@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/key_decoder.h"
+#include "backend/key_decoder.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "key_reader.h"

@@ -9,9 +9,9 @@
 // from the content acts on the terminal.
 #include <algorithm>
 
-#include "terminal/cp437.h"
-#include "terminal/renderer.h"
-#include "terminal/utf8.h"
+#include "backend/cp437.h"
+#include "backend/renderer.h"
+#include "backend/utf8.h"
 #include "fuzz_targets.h"
 #include "screen_steps.h"
 #include "support/vterm_screen.h"

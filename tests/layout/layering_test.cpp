@@ -25,9 +25,10 @@ const std::map<std::string, std::set<std::string>> allowed = {
     {"console", {"console"}},
     {"scan", {"scan", "console"}},
     {"flow", {"flow", "scan", "console"}},
-    {"terminal", {"terminal", "console"}},
-    {"door", {"door", "terminal", "console"}},
-    {"", {"", "console", "scan", "flow", "terminal", "door"}},
+    {"backend", {"backend", "console"}},
+    {"terminal", {"terminal", "backend", "console"}},
+    {"door", {"door", "terminal", "backend", "console"}},
+    {"", {"", "console", "scan", "flow", "backend", "terminal", "door"}},
 };
 
 std::string folder_of(const std::string& path) {

@@ -19,8 +19,8 @@
 
 #include "support/child_process.h"
 #include "support/pty_run.h"
-#include "terminal/cp437.h"
-#include "terminal/utf8.h"
+#include "backend/cp437.h"
+#include "backend/utf8.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vterm.h>
 
-#include "terminal/cp437.h"
-#include "terminal/utf8.h"
+#include "backend/cp437.h"
+#include "backend/utf8.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "terminal/cursor_reports.h"
+#include "backend/cursor_reports.h"
 #include "terminal/terminal_probe.h"
 #include "terminal/terminal_profile.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "terminal/glyph_bytes.h"
-#include "terminal/key_decoder.h"
+#include "backend/glyph_bytes.h"
+#include "backend/key_decoder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // stay, a tab becomes the spaces to the next tab stop, and no other byte is
 // a control. Pure: the column count is the caller's.
 #include "console/bytes.h"
-#include "terminal/renderer.h"
+#include "backend/renderer.h"
 
 struct PlainText {
     int column = 1;  // 1..81, counted as the redirected output counts

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "terminal/plain_text.h"
-#include "terminal/renderer.h"
+#include "backend/plain_text.h"
+#include "backend/renderer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "terminal/cp437.h"
+#include "backend/cp437.h"
 
 const std::uint16_t cp437_unicode[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,

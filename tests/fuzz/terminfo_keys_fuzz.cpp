@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "terminal/entry_keys.h"
-#include "terminal/key_decoder.h"
+#include "backend/terminfo_keys.h"
+#include "backend/key_decoder.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 #include "key_reader.h"

@@ -1,4 +1,4 @@
-#include "terminal/colour_depth.h"
+#include "backend/colour_depth.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "console/program_text.h"
 #include "console/screen.h"
 #include "support/console_reset.h"
-#include "terminal/plain_rows.h"
+#include "backend/plain_rows.h"
 
 namespace {
 

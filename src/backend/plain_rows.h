@@ -11,7 +11,7 @@
 
 #include "console/bytes.h"
 #include "console/screen.h"
-#include "terminal/renderer.h"
+#include "backend/renderer.h"
 
 struct PlainRows {
     std::string written[screen_rows];  // each row's codes as last written, blanks cut off the end

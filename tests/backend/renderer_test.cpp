@@ -10,10 +10,10 @@
 #include "console/console_hooks.h"
 #include "console/program_text.h"
 #include "console/screen.h"
-#include "terminal/glyph_bytes.h"
-#include "terminal/renderer.h"
+#include "backend/glyph_bytes.h"
+#include "backend/renderer.h"
 #include "terminal/terminal_profile.h"
-#include "terminal/utf8.h"
+#include "backend/utf8.h"
 #include "support/vterm_screen.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "terminal/cursor_reports.h"
+#include "backend/cursor_reports.h"
 
 std::size_t drop_cursor_reports(Bytes& bytes) {
     constexpr std::size_t longest_body = 32;

@@ -1,4 +1,4 @@
-#include "terminal/utf8.h"
+#include "backend/utf8.h"
 
 void append_utf8(Bytes& out, std::uint32_t cp) {
     if (cp < 0x80) {

@@ -1,9 +1,9 @@
-#include "terminal/key_decoder.h"
+#include "backend/key_decoder.h"
 
 #include <algorithm>
 
-#include "terminal/cp437.h"
-#include "terminal/utf8.h"
+#include "backend/cp437.h"
+#include "backend/utf8.h"
 
 namespace {
 

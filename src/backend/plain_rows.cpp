@@ -1,4 +1,4 @@
-#include "terminal/plain_rows.h"
+#include "backend/plain_rows.h"
 
 #include <algorithm>
 

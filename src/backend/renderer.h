@@ -8,8 +8,8 @@
 // frames is in the Renderer the caller passes in.
 #include "console/bytes.h"
 #include "console/screen.h"
-#include "terminal/colour_depth.h"
-#include "terminal/glyph_bytes.h"
+#include "backend/colour_depth.h"
+#include "backend/glyph_bytes.h"
 
 // What the terminal can do and its size, decided when it is opened.
 struct TerminalLook {

@@ -1,11 +1,11 @@
-#include "terminal/renderer.h"
+#include "backend/renderer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
-#include "terminal/cp437.h"
-#include "terminal/utf8.h"
+#include "backend/cp437.h"
+#include "backend/utf8.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "terminal/glyph_bytes.h"
+#include "backend/glyph_bytes.h"
 
 #include <iconv.h>
 
-#include "terminal/cp437.h"
+#include "backend/cp437.h"
 
 namespace {
 

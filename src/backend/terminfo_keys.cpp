@@ -1,4 +1,4 @@
-#include "terminal/entry_keys.h"
+#include "backend/terminfo_keys.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "terminal/colour_depth.h"
+#include "backend/colour_depth.h"
 
 namespace {
 

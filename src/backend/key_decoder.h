@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/pc_key.h"
-#include "terminal/entry_keys.h"
+#include "backend/terminfo_keys.h"
 
 struct KeyDecoding {
     bool utf8 = true;          // characters beyond ASCII arrive as UTF-8

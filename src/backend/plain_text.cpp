@@ -1,4 +1,4 @@
-#include "terminal/plain_text.h"
+#include "backend/plain_text.h"
 
 #include <cstdint>
 
