@@ -22,3 +22,7 @@ bool process_stopped(pid_t pid);
 // other process runs under, group likewise, no supplementary groups): what it
 // reads must then be readable by anyone. False when that cannot be done.
 bool limit_tasks_in_child(unsigned long tasks);
+
+// The sanitizers' leak check runs on a thread of its own at the exit, which a
+// child at its task limit cannot make; it is turned off for such a child.
+void without_leak_check(std::vector<std::string>& env);

@@ -116,6 +116,7 @@ void DoorBoard::start(const DoorStart& how) {
     std::vector<std::string> args = {KESTREL_BINARY, "--door", drop_file_path()};
     args.insert(args.end(), how.args.begin(), how.args.end());
     std::vector<std::string> env = child_environment(how.env);
+    if (how.task_limit) without_leak_check(env);
     std::string out_file = files_.file("stdout"), err_file = files_.file("stderr");
     pid_ = fork();
     if (pid_ == 0) {
