@@ -3,11 +3,15 @@
 #include <fcntl.h>
 
 #include "console/program_end.h"
+#include "console/sysop_log.h"
 #include "door/door.h"
+#include "door/telnet_service.h"
 #include "terminal/terminal.h"
 #include "flow/closing.h"
 #include "flow/command_line.h"
 #include "flow/entry.h"
+#include "flow/network_directory.h"
+#include "flow/search_state.h"
 
 namespace {
 
@@ -27,6 +31,7 @@ void fill_closed_standard_descriptors() {
 int run_door(const CommandLine& options) {
     DoorSettings settings;
     settings.drop_file = options.door_file;
+    settings.start_directory = start_directory();
     settings.idle_minutes = options.idle_minutes;
     settings.time_up = show_closing_screen;
     try {
@@ -38,6 +43,29 @@ int run_door(const CommandLine& options) {
     }
     int rc = run_kestrel();
     close_door();
+    return rc;
+}
+
+// One telnet caller on standard input and output, as inetd and systemd's
+// Accept=yes hand it over: the door's session with no drop file, two lines
+// in the log. Anything but a connected stream socket is status 2, with
+// nothing sent.
+int run_telnet(const CommandLine& options) {
+    if (!telnet_connection_usable()) return 2;
+    DoorSettings settings;
+    settings.idle_minutes = options.idle_minutes;
+    settings.time_up = show_closing_screen;
+    log_call_start(current_directory_path());
+    int rc = 0;
+    try {
+        open_telnet_door(settings, options.minutes);
+        rc = run_kestrel();
+    } catch (const ProgramEnd& end) {
+        // The caller had hung up before the first byte: a quiet end.
+        last_end = end.kind;
+    }
+    close_door();
+    log_call_end(last_end, searches_made);
     return rc;
 }
 
@@ -65,9 +93,13 @@ int last_resort(bool door) {
 
 int main(int argc, char** argv) {
     fill_closed_standard_descriptors();
+    note_standard_error();
     CommandLine line;
     try {
         if (auto status = answer_command_line(argc, argv, line)) return *status;
+        if (line.telnet) open_sysop_log();
+        if (!line.directory.empty() && !enter_network_directory(line.directory)) return 2;
+        if (line.telnet) return run_telnet(line);
         if (!line.door_file.empty()) return run_door(line);
         open_terminal();
         int rc = run_kestrel();
@@ -75,7 +107,9 @@ int main(int argc, char** argv) {
         return rc;
     } catch (...) {
         try {
-            return last_resort(!line.door_file.empty());
+            int rc = last_resort(!line.door_file.empty() || line.telnet);
+            if (line.telnet) log_call_end(EndKind::fatal_report, searches_made);
+            return rc;
         } catch (...) {
             return 1;
         }

@@ -45,6 +45,11 @@ bool opened = false;
 bool ansi = true;
 void (*time_up)() = nullptr;
 bool time_up_shown = false;
+DoorEnd how_it_ended = DoorEnd::none;
+
+void ended_by(DoorEnd why) {
+    if (how_it_ended == DoorEnd::none) how_it_ended = why;
+}
 long time_limit_at = 0;  // when the caller's minutes run out
 long idle_ms = 0;
 Renderer renderer;
@@ -91,6 +96,7 @@ int take_caller_keys(long now) {
 // comes again (while the program is already ending) no key comes any more.
 bool time_is_up(long now) {
     if (now < time_limit_at) return false;
+    ended_by(DoorEnd::time_limit);
     if (!time_up_shown && time_up) {
         time_up_shown = true;
         time_up();
@@ -167,6 +173,7 @@ bool on_wait_for_keys() {
         if (now >= idle_at) {
             // Left alone too long: the same end as the time limit, and from
             // now on the time is up.
+            ended_by(DoorEnd::idle_limit);
             time_limit_at = now;
             time_is_up(now);
             return false;
@@ -192,8 +199,8 @@ void on_pause_ms(int ms) {
 
 
 // The drop file's bytes, at most a little beyond the longest it may be.
-bool read_whole(const std::string& path, std::string* text) {
-    int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+bool read_whole(int from, const std::string& path, std::string* text) {
+    int fd = openat(from, path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -228,51 +235,26 @@ bool refuse_handle(const std::string& path, int handle, const char* problem) {
     return refuse(path, 2, quoted);
 }
 
-}  // namespace
+// The caller's side of the door, however it came: from a drop file or
+// straight from a port.
+struct CallerLine {
+    int in, out;
+    bool telnet;
+    bool ansi;
+    int minutes;  // to the time limit
+};
 
-bool open_door(const DoorSettings& settings) {
-    if (opened) return true;
-    std::string text;
-    if (!read_whole(settings.drop_file, &text)) {
-        std::fprintf(stderr, "kestrel: %s: the drop file cannot be read: %s\n", settings.drop_file.c_str(),
-                     errno == EINVAL ? "not a regular file" : std::strerror(errno));
-        return false;
-    }
-    DropFileCheck check = check_drop_file(text);
-    if (check.line) return refuse(settings.drop_file, check.line, check.problem.c_str());
-    const DropFile& drop = check.file;
-    if (drop.comm_type == CommType::serial)
-        return refuse(settings.drop_file, 1,
-                      "1 is a serial line, which this door does not drive; it takes a telnet socket (2) "
-                      "or standard input and output bridged by the board (0)");
-    // Only a connected stream socket is the caller's telnet connection; a
-    // board's -1, or a descriptor that is no socket, leaves the board to
-    // speak telnet itself on standard input and output.
-    bool telnet = false;
-    if (drop.comm_type == CommType::telnet) {
-        switch (telnet_handle(drop.handle)) {
-        case TelnetHandle::standard_io: break;
-        case TelnetHandle::connection: telnet = true; break;
-        // Reset before the door looked: nothing is sent, nothing is said.
-        case TelnetHandle::hung_up: throw ProgramEnd{EndKind::output_closed};
-        case TelnetHandle::not_open: return refuse_handle(settings.drop_file, drop.handle, "is not an open descriptor");
-        case TelnetHandle::listening:
-            return refuse_handle(settings.drop_file, drop.handle, "is a listening socket, not a caller's connection");
-        case TelnetHandle::not_stream:
-            return refuse_handle(settings.drop_file, drop.handle, "is a socket but not a stream (a telnet connection)");
-        }
-    }
-    int in = telnet ? drop.handle : 0, out = telnet ? drop.handle : 1;
-
+void take_caller(const DoorSettings& settings, const CallerLine& line) {
     opened = true;
-    ansi = drop.emulation != 0;
+    ansi = line.ansi;
     time_up = settings.time_up;
     time_up_shown = false;
+    how_it_ended = DoorEnd::none;
     long now = monotonic_ms();
     // A week is more than any board gives; beyond it the sum could overflow
     // a 32-bit clock.
     constexpr long long most_ms = 7LL * 24 * 60 * 60 * 1000;
-    time_limit_at = now + static_cast<long>(std::min(most_ms, 1LL * drop.minutes_left * door_minute_ms()));
+    time_limit_at = now + static_cast<long>(std::min(most_ms, 1LL * line.minutes * door_minute_ms()));
     idle_ms = settings.idle_minutes * door_minute_ms();
     keys_since_wait = 0;
     pending_bells = 0;
@@ -314,10 +296,66 @@ bool open_door(const DoorSettings& settings) {
     key_decoding.bbs = true;
     set_fed_key_source();
 
-    open_door_line(in, out, telnet);
+    open_door_line(line.in, line.out, line.telnet);
     // Whatever the board left on the caller's screen goes first.
     if (ansi) send_to_caller("\x1b[0m\x1b[2J\x1b[H");
+}
+
+}  // namespace
+
+bool open_door(const DoorSettings& settings) {
+    if (opened) return true;
+    std::string text;
+    if (!read_whole(settings.start_directory, settings.drop_file, &text)) {
+        std::fprintf(stderr, "kestrel: %s: the drop file cannot be read: %s\n", settings.drop_file.c_str(),
+                     errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        return false;
+    }
+    DropFileCheck check = check_drop_file(text);
+    if (check.line) return refuse(settings.drop_file, check.line, check.problem.c_str());
+    const DropFile& drop = check.file;
+    if (drop.comm_type == CommType::serial)
+        return refuse(settings.drop_file, 1,
+                      "1 is a serial line, which this door does not drive; it takes a telnet socket (2) "
+                      "or standard input and output bridged by the board (0)");
+    // Only a connected stream socket is the caller's telnet connection; a
+    // board's -1, or a descriptor that is no socket, leaves the board to
+    // speak telnet itself on standard input and output.
+    bool telnet = false;
+    if (drop.comm_type == CommType::telnet) {
+        switch (telnet_handle(drop.handle)) {
+        case TelnetHandle::standard_io: break;
+        case TelnetHandle::connection: telnet = true; break;
+        // Reset before the door looked: nothing is sent, nothing is said.
+        case TelnetHandle::hung_up: throw ProgramEnd{EndKind::output_closed};
+        case TelnetHandle::not_open: return refuse_handle(settings.drop_file, drop.handle, "is not an open descriptor");
+        case TelnetHandle::listening:
+            return refuse_handle(settings.drop_file, drop.handle, "is a listening socket, not a caller's connection");
+        case TelnetHandle::not_stream:
+            return refuse_handle(settings.drop_file, drop.handle, "is a socket but not a stream (a telnet connection)");
+        }
+    }
+    int in = telnet ? drop.handle : 0, out = telnet ? drop.handle : 1;
+
+    take_caller(settings, {in, out, telnet, drop.emulation != 0, drop.minutes_left});
     return true;
+}
+
+void open_telnet_door(const DoorSettings& settings, int minutes) {
+    take_caller(settings, {0, 1, true, true, minutes});
+}
+
+DoorEnd door_end() {
+    if (how_it_ended != DoorEnd::none) return how_it_ended;
+    switch (caller_loss()) {
+    case CallerLoss::hang_up:
+        return DoorEnd::hang_up;
+    case CallerLoss::refused_write:
+        return DoorEnd::refused_write;
+    case CallerLoss::none:
+        break;
+    }
+    return DoorEnd::none;
 }
 
 void close_door() {

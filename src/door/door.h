@@ -5,10 +5,14 @@
 // draws the same screens there and takes the caller's keys, and ends when
 // the caller's minutes run out, the caller leaves the keys alone too long,
 // or hangs up.
+#include <fcntl.h>
 #include <string>
 
 struct DoorSettings {
-    std::string drop_file;
+    std::string drop_file;  // for open_door
+    // Where a relative drop file's name is taken from: the directory the
+    // program was started in (a descriptor, or AT_FDCWD).
+    int start_directory = AT_FDCWD;
     int idle_minutes = 5;
     // What the program's normal end shows (the closing screen) and how it
     // ends: called when the caller's time is up. It does not return.
@@ -22,6 +26,18 @@ struct DoorSettings {
 // or gone as the first bytes go out) throws ProgramEnd output_closed: the end
 // is quiet, and close_door gives back whatever was taken.
 bool open_door(const DoorSettings& settings);
+
+// A caller served straight on a port, with no drop file: the connection is
+// standard input and output (a connected stream socket, checked before),
+// with telnet and ANSI; the time limit is `minutes`.
+void open_telnet_door(const DoorSettings& settings, int minutes);
+
+// What ended the caller's session, as far as the door saw it; the first
+// cause counts (a hang-up at the closing screen the time limit brought is
+// the time limit). none: the program's own end (the closing screen the
+// caller asked for, the break exit).
+enum class DoorEnd { none, time_limit, idle_limit, hang_up, refused_write };
+DoorEnd door_end();
 
 // Sends the last frame and gives the connection back to the board, open.
 void close_door();

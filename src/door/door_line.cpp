@@ -25,6 +25,7 @@ constexpr std::size_t out_limit = 1 << 20;
 int in_fd = -1, out_fd = -1;
 bool telnet_on = false;
 bool gone = false;
+CallerLoss loss = CallerLoss::none;
 // The line as found (the flags of both descriptors read before either is
 // changed: standard input and output are often one open file, and its flags
 // are shared) and as the door has it.
@@ -51,7 +52,8 @@ void on_hang_up(int sig) {
     errno = saved;
 }
 
-[[noreturn]] void lose_caller() {
+[[noreturn]] void lose_caller(CallerLoss why = CallerLoss::hang_up) {
+    if (!gone) loss = why;
     gone = true;
     out.clear();
     throw ProgramEnd{EndKind::output_closed};
@@ -87,10 +89,12 @@ void push(long now_ms) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-        lose_caller();
+        // A reset or a closed connection is the caller hanging up.
+        lose_caller(n < 0 && (errno == EPIPE || errno == ECONNRESET) ? CallerLoss::hang_up
+                                                                     : CallerLoss::refused_write);
     }
     if (!out.empty() && stalled_since < 0) stalled_since = now_ms;
-    if (!out.empty() && now_ms - stalled_since >= door_stall_ms()) lose_caller();
+    if (!out.empty() && now_ms - stalled_since >= door_stall_ms()) lose_caller(CallerLoss::refused_write);
 }
 
 void drain_wake() {
@@ -123,6 +127,7 @@ void open_door_line(int in, int out_descriptor, bool telnet) {
     out_fd = out_descriptor;
     telnet_on = telnet;
     gone = false;
+    loss = CallerLoss::none;
     hung_up = 0;
     out.clear();
     stalled_since = -1;
@@ -183,6 +188,8 @@ bool standard_error_on_line() {
     }
     return false;
 }
+
+CallerLoss caller_loss() { return loss; }
 
 void send_to_caller(const Bytes& bytes) {
     if (gone || in_fd < 0) return;

@@ -35,6 +35,11 @@ bool caller_gone();
 // error is a socket or a terminal.
 bool standard_error_on_line();
 
+// How the caller went: the connection closed or reset, a hang-up signal
+// (hang_up), or a write refused or left standing (refused_write).
+enum class CallerLoss { none, hang_up, refused_write };
+CallerLoss caller_loss();
+
 // Queues bytes for the caller (escaped for telnet) and sends what the line
 // takes now. Once the caller has gone they are dropped.
 void send_to_caller(const Bytes& bytes);

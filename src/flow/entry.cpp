@@ -21,6 +21,7 @@ void reset_flow() {
     subject.clear();
     current_list_file_name.clear();
     page_line_counter = 0;
+    searches_made = 0;
 }
 
 EndKind run_until_end() {
@@ -42,9 +43,12 @@ EndKind run_until_end() {
 
 }  // namespace
 
+EndKind last_end = EndKind::normal;
+
 int run_kestrel() {
     reset_flow();
-    end_program(run_until_end());
+    last_end = run_until_end();
+    end_program(last_end);
     return output_lost ? 1 : 0;
 }
 

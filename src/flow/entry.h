@@ -2,6 +2,7 @@
 // The program from start to end: arms the trap, shows the title, runs the
 // prompt loop, and handles every end. Returns the exit status: 0, or 1 when
 // redirected standard output refused a write.
+#include "console/program_end.h"
 
 int run_kestrel();
 
@@ -10,3 +11,6 @@ int run_kestrel();
 // fatal report, as after any failure the trap cannot mend. Returns the exit
 // status, as run_kestrel does.
 int end_by_last_resort();
+
+// How the last run ended.
+extern EndKind last_end;

@@ -76,6 +76,7 @@ void run_prompt_loop() {
         run_step(0, Step::prompt, [] { subject = read_line(subject_prompt); });
         // Only a zero-length answer quits; spaces alone are a subject.
         if (subject.empty()) run_step(0, Step::closing, show_closing_screen);
+        ++searches_made;
         search_list_files();
         report_end_of_search();
     }

@@ -7,3 +7,4 @@
 extern Bytes subject;
 extern Bytes current_list_file_name;  // empty until the first search
 extern float page_line_counter;       // whole values 0 to 21
+extern int searches_made;             // subjects searched for in this run

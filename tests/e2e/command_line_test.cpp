@@ -51,7 +51,27 @@ const ArgumentCase argument_cases[] = {
     {{"--door", ""}, 2, "", true, refusal("option '--door' requires a file name")},
     {{"--door=", "--idle-minutes", "5"}, 2, "", true, refusal("option '--door' requires a file name")},
     {{"--door", "DOOR32.SYS", "radio"}, 2, "", true, refusal("unexpected argument 'radio'")},
-    {{"--idle-minutes", "3"}, 2, "", true, refusal("--idle-minutes is only for --door")},
+    {{"--idle-minutes", "3"}, 2, "", true, refusal("--idle-minutes is only for --door or --telnet")},
+    {{"-C", "net", "--idle-minutes", "3"}, 2, "", true, refusal("--idle-minutes is only for --door or --telnet")},
+    {{"--minutes", "5"}, 2, "", true, refusal("--minutes is only for --telnet")},
+    {{"--door", "DOOR32.SYS", "--minutes", "5"}, 2, "", true,
+     refusal("--minutes is only for --telnet (a door's minutes are the drop file's)")},
+    {{"--telnet"}, 2, "", true, refusal("--telnet requires --directory, the network directory")},
+    {{"--telnet", "--minutes", "30"}, 2, "", true, refusal("--telnet requires --directory, the network directory")},
+    {{"--telnet", "-C", "net", "--door", "DOOR32.SYS"}, 2, "", true,
+     refusal("--door and --telnet cannot be given together")},
+    {{"--door=D", "--telnet"}, 2, "", true, refusal("--door and --telnet cannot be given together")},
+    {{"--telnet=yes"}, 2, "", true, refusal("option '--telnet' doesn't allow an argument")},
+    {{"--telnet", "-C", "net", "--minutes", "0"}, 2, "", true,
+     refusal("invalid number of minutes '0' (a whole number from 1 to 1440)")},
+    {{"--telnet", "-C", "net", "--minutes", "1441"}, 2, "", true,
+     refusal("invalid number of minutes '1441' (a whole number from 1 to 1440)")},
+    {{"--telnet", "-C", "net", "--minutes"}, 2, "", true, refusal("option '--minutes' requires an argument")},
+    {{"-C"}, 2, "", true, refusal("option requires an argument -- 'C'")},
+    {{"--directory"}, 2, "", true, refusal("option '--directory' requires an argument")},
+    {{"--directory", ""}, 2, "", true, refusal("option '--directory' requires a directory name")},
+    {{"-C", "", "--telnet"}, 2, "", true, refusal("option '--directory' requires a directory name")},
+    {{"-C", "net", "radio"}, 2, "", true, refusal("unexpected argument 'radio'")},
     {{"--door", "DOOR32.SYS", "--idle-minutes", "0"}, 2, "", true,
      refusal("invalid number of minutes '0' (a whole number from 1 to 1440)")},
     {{"--door", "DOOR32.SYS", "--idle-minutes=-4"}, 2, "", true,
@@ -107,7 +127,8 @@ TEST(CommandLine, HelpNamesEveryOption) {
     PtyRun run(opt);
     ASSERT_TRUE(run.wait_for_exit());
     std::string text = out.read("stdout");
-    for (const char* option : {"-h, --help", "--version", "--door FILE", "--idle-minutes N"})
+    for (const char* option : {"-h, --help", "--version", "-C, --directory DIR", "--door FILE", "--telnet",
+                               "--minutes N", "--idle-minutes N"})
         EXPECT_NE(text.find(option), std::string::npos) << option << " in:\n" << text;
 }
 

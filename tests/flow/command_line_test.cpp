@@ -1,6 +1,6 @@
-// What the command line hands to the program when it runs: the door mode's
-// drop file and idle minutes, as given in any of getopt's spellings, and the
-// defaults without them. (The answers and refusals are seen from outside, in
+// What the command line hands to the program when it runs: the network
+// directory, the door's drop file, the telnet mode and their minutes, as
+// given in any of getopt's spellings, and the defaults without them. (The answers and refusals are seen from outside, in
 // tests/e2e.)
 #include <gtest/gtest.h>
 
@@ -16,10 +16,22 @@ struct HandOverCase {
     std::string door_file;
     int idle_minutes;
     bool idle_given;
+    std::string directory = "";
+    bool telnet = false;
+    int minutes = 60;
 };
 
 const HandOverCase hand_over_cases[] = {
     {{}, "", 5, false},
+    {{"-C", "/srv/net"}, "", 5, false, "/srv/net"},
+    {{"-C/srv/net"}, "", 5, false, "/srv/net"},
+    {{"--directory=net"}, "", 5, false, "net"},
+    {{"--dir", "net", "--door", "D"}, "D", 5, false, "net"},
+    {{"-C", "a", "-C", "b"}, "", 5, false, "b"},  // the last one given
+    {{"--door", "D", "-C", "--door"}, "D", 5, false, "--door"},  // a directory of that name
+    {{"--telnet", "-C", "net"}, "", 5, false, "net", true},
+    {{"-C", "net", "--telnet", "--minutes", "1440", "--idle-minutes", "3"}, "", 3, true, "net", true, 1440},
+    {{"--tel", "--min=1", "-C", "n"}, "", 5, false, "n", true, 1},
     {{"--door", "DOOR32.SYS"}, "DOOR32.SYS", 5, false},
     {{"--door=/bbs/node3/door32.sys"}, "/bbs/node3/door32.sys", 5, false},
     {{"--door", "DOOR32.SYS", "--idle-minutes", "12"}, "DOOR32.SYS", 12, true},
@@ -40,7 +52,7 @@ std::optional<int> parse(std::vector<std::string> args, CommandLine& line) {
     return answer_command_line(int(args.size()), argv.data(), line);
 }
 
-TEST(CommandLine, HandsTheDoorOptionsOver) {
+TEST(CommandLine, HandsTheDirectoryAndCallerOptionsOver) {
     for (const HandOverCase& c : hand_over_cases) {
         std::string name;
         for (const std::string& a : c.args) name += "[" + a + "]";
@@ -49,6 +61,9 @@ TEST(CommandLine, HandsTheDoorOptionsOver) {
         EXPECT_EQ(line.door_file, c.door_file) << name;
         EXPECT_EQ(line.idle_minutes, c.idle_minutes) << name;
         EXPECT_EQ(line.idle_given, c.idle_given) << name;
+        EXPECT_EQ(line.directory, c.directory) << name;
+        EXPECT_EQ(line.telnet, c.telnet) << name;
+        EXPECT_EQ(line.minutes, c.minutes) << name;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -67,7 +68,7 @@ DoorBoard::~DoorBoard() {
         waitpid(pid_, nullptr, 0);
     }
     if (from_door_ == to_door_) from_door_ = -1;
-    for (int fd : {listen_, conn_, to_door_, from_door_, line_})
+    for (int fd : {listen_, conn_, to_door_, from_door_, line_, handed_pipe_})
         if (fd >= 0) close(fd);
 }
 
@@ -84,6 +85,15 @@ void DoorBoard::start(const DoorStart& how) {
     int handed = conn_;
     if (how.handed == DoorStart::Handed::listener) handed = listen_;
     if (how.handed == DoorStart::Handed::datagram) handed = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    int handed_pipe[2] = {-1, -1};
+    if (how.handed == DoorStart::Handed::pipe && pipe2(handed_pipe, O_CLOEXEC) == 0) {
+        handed = handed_pipe[0];
+        handed_pipe_ = handed_pipe[1];
+    }
+    if (how.handed == DoorStart::Handed::file) {
+        files_.write("handed", "");
+        handed = open(files_.file("handed").c_str(), O_RDWR | O_CLOEXEC);
+    }
     int inherited = fcntl(handed, F_DUPFD, 10);
     if (handed != conn_ && handed != listen_) close(handed);
     files_.write("door32.sys", how.drop_text.empty() ? how.drop.text(how.inetd ? 0 : inherited) : how.drop_text);
@@ -113,23 +123,26 @@ void DoorBoard::start(const DoorStart& how) {
         to_door_ = from_door_ = far;
     }
     line_flags_ = fcntl(line(), F_GETFL);
-    std::vector<std::string> args = {KESTREL_BINARY, "--door", drop_file_path()};
+    std::vector<std::string> args = {KESTREL_BINARY, "--door", how.relative_drop ? "door32.sys" : drop_file_path()};
+    if (how.telnet) args = {KESTREL_BINARY, "--telnet", "--directory", dir_};
+    std::string cwd = how.relative_drop ? files_.path : how.telnet ? "/" : dir_;
+    bool on_standard = how.inetd || how.telnet;
     args.insert(args.end(), how.args.begin(), how.args.end());
     std::vector<std::string> env = child_environment(how.env);
     if (how.task_limit) without_leak_check(env);
     std::string out_file = files_.file("stdout"), err_file = files_.file("stderr");
     pid_ = fork();
     if (pid_ == 0) {
-        if (chdir(dir_.c_str()) != 0) _exit(127);
+        if (chdir(cwd.c_str()) != 0) _exit(127);
         rlimit no_core{0, 0};  // signal deaths in tests leave no core files
         setrlimit(RLIMIT_CORE, &no_core);
         int null_fd = open("/dev/null", O_RDWR);
         int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(one_line ? line_ : how.bridged ? in_pipe[0] : how.inetd ? inherited : null_fd, 0);
-        dup2(one_line ? line_ : how.bridged ? out_pipe[1] : how.inetd ? inherited : out, 1);
+        dup2(one_line ? line_ : how.bridged ? in_pipe[0] : on_standard ? inherited : null_fd, 0);
+        dup2(one_line ? line_ : how.bridged ? out_pipe[1] : on_standard ? inherited : out, 1);
         dup2(how.inetd ? inherited : err, 2);
-        if (how.inetd) close(inherited);
+        if (on_standard) close(inherited);
         if (how.task_limit && !limit_tasks_in_child(1)) _exit(125);
         std::vector<char*> argp, envp;
         for (std::string& a : args) argp.push_back(a.data());
@@ -225,8 +238,9 @@ bool DoorBoard::wait_for_exit(int timeout_ms) {
 int DoorBoard::exit_code() const { return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
 int DoorBoard::exit_signal() const { return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
 
-DoorCaller::DoorCaller(int port) : screen_(25, 80, true) {
+DoorCaller::DoorCaller(int port, int receive_buffer) : screen_(25, 80, true) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receive_buffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -237,6 +251,13 @@ DoorCaller::DoorCaller(int port) : screen_(25, 80, true) {
 
 DoorCaller::~DoorCaller() {
     if (fd_ >= 0) close(fd_);
+}
+
+int DoorCaller::local_port() const {
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (fd_ < 0 || getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return -1;
+    return ntohs(addr.sin_port);
 }
 
 void DoorCaller::send(const std::string& bytes) {
@@ -329,4 +350,58 @@ bool DoorCaller::wait_for_close(int timeout_ms) {
 void DoorCaller::pump_for(int ms) {
     long until = now_ms() + ms;
     while (now_ms() < until) pump(static_cast<int>(until - now_ms()));
+}
+
+SysopLog::SysopLog() {
+    fd_ = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    dir_.file("log").copy(addr.sun_path, sizeof addr.sun_path - 1);
+    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+}
+
+SysopLog::~SysopLog() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::string SysopLog::env() const { return "KESTREL_TEST_LOG_SOCKET=" + dir_.file("log"); }
+
+const std::vector<LogLine>& SysopLog::lines(std::size_t count, int timeout_ms) {
+    long until = now_ms() + timeout_ms;
+    for (;;) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = recv(fd_, buf, sizeof buf, 0)) > 0) {
+            // "<30>Jan  4 15:56:08 kestrel[2496]: text", as syslog(3) sends it.
+            std::string raw(buf, static_cast<std::size_t>(n));
+            LogLine line;
+            std::size_t close_angle = raw.find('>'), colon = raw.find("]: ");
+            if (raw[0] == '<' && close_angle != std::string::npos) line.priority = std::atoi(raw.c_str() + 1);
+            if (colon != std::string::npos && close_angle != std::string::npos && close_angle + 17 < colon) {
+                std::size_t bracket = raw.rfind('[', colon);
+                line.ident = raw.substr(close_angle + 17, bracket - close_angle - 17);
+                line.text = raw.substr(colon + 3);
+            } else {
+                line.text = raw;
+            }
+            lines_.push_back(line);
+        }
+        if (lines_.size() >= count || now_ms() > until) return lines_;
+        pollfd p{fd_, POLLIN, 0};
+        poll(&p, 1, 20);
+    }
+}
+
+std::string SysopLog::text() const {
+    std::string t;
+    for (const LogLine& l : lines_) {
+        t += '<';
+        t += std::to_string(l.priority);
+        t += "> ";
+        t += l.ident;
+        t += ": ";
+        t += l.text;
+        t += '\n';
+    }
+    return t;
 }

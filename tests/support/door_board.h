@@ -15,6 +15,12 @@
 //
 // The door's own standard output and error go to files the test can read:
 // nothing from the caller may show there.
+//
+// With `telnet` the board is inetd instead: it starts `kestrel --telnet
+// --directory DIR` in / with what it hands down (the accepted connection,
+// or for the mistakes a sysop makes its listening socket, a datagram
+// socket, a pipe or a file) as standard input and output, and with `inetd`
+// as standard error too.
 #include <functional>
 #include <string>
 #include <sys/types.h>
@@ -54,7 +60,9 @@ struct DoorStart {
     Bridge bridge = Bridge::pipes;
     // What the board hands down under the number line 2 names: the caller's
     // connection, or by mistake its listening socket or a datagram socket.
-    enum class Handed { connection, listener, datagram } handed = Handed::connection;
+    // With `telnet`, what inetd hands over as standard input and output,
+    // the last two too.
+    enum class Handed { connection, listener, datagram, pipe, file } handed = Handed::connection;
     // As inetd starts a program: the connection as standard input, output
     // and error, line 2 naming 0.
     bool inetd = false;
@@ -62,6 +70,10 @@ struct DoorStart {
     // RLIMIT_NPROC 1, so that no thread can be made (exit status 125 when the
     // harness cannot set that up).
     bool task_limit = false;
+    bool telnet = false;  // kestrel --telnet --directory DIR, args after those
+    // The drop file named relative to the start directory, which is then the
+    // board's own (and -C names the network directory, in args).
+    bool relative_drop = false;
 };
 
 class DoorBoard {
@@ -110,6 +122,7 @@ private:
     int listen_ = -1, conn_ = -1, port_ = 0;
     int to_door_ = -1, from_door_ = -1;  // a bridged door's pipes, or one line's far end
     int line_ = -1;  // the door's end of one line
+    int handed_pipe_ = -1;  // the board's end of a pipe handed over by mistake
     int line_flags_ = -1;
     bool line_is_pty_ = false;
     termios line_modes_{};
@@ -118,18 +131,48 @@ private:
     int status_ = 0;
 };
 
+// The system log as a test sees it: a datagram socket the program's log
+// lines go to, through the seam KESTREL_TEST_LOG_SOCKET (env() gives it).
+struct LogLine {
+    int priority = -1;   // facility * 8 + severity
+    std::string ident;   // before the "[pid]: "
+    std::string text;    // after it
+};
+
+class SysopLog {
+public:
+    SysopLog();
+    ~SysopLog();
+    SysopLog(const SysopLog&) = delete;
+    SysopLog& operator=(const SysopLog&) = delete;
+    std::string env() const;
+    // The lines received so far, after waiting up to timeout_ms for at least `count`.
+    const std::vector<LogLine>& lines(std::size_t count = 0, int timeout_ms = door_default_timeout_ms);
+    // Every line's text, one a line, for failure messages.
+    std::string text() const;
+
+private:
+    TempDir dir_;
+    int fd_ = -1;
+    std::vector<LogLine> lines_;
+};
+
 // A scripted caller: a telnet peer on the loopback that records every byte
 // the door sends, answers nothing by itself, and shows the data (with the
 // telnet commands taken out and IAC IAC as 255) on an 80 x 25 emulator that
 // takes code page 437, as a bulletin-board terminal does.
 class DoorCaller {
 public:
-    explicit DoorCaller(int port);
+    // receive_buffer: a receive buffer of that size (0: the system's), small
+    // for a caller who reads nothing and fills it at once.
+    explicit DoorCaller(int port, int receive_buffer = 0);
     ~DoorCaller();
     DoorCaller(const DoorCaller&) = delete;
     DoorCaller& operator=(const DoorCaller&) = delete;
 
     void send(const std::string& bytes);
+    // The caller's own port, as the door sees it from its end.
+    int local_port() const;
     // One write without waiting: how much of the bytes the line took.
     std::size_t offer(const std::string& bytes);
     void hang_up();

@@ -1,0 +1,27 @@
+#pragma once
+// The program served straight on a port (--telnet): inetd's nowait, xinetd,
+// a systemd socket with Accept=yes hand each caller's connection to a fresh
+// process as its standard input and output. This checks what came, and
+// gives the sysop's log its two lines a call.
+#include "console/program_end.h"
+#include "door/door.h"
+
+#include <string>
+
+// Whether standard input and output are a connected stream socket. If not,
+// the sysop is told what was found (a terminal, a file, a pipe, a listening
+// socket, ...) and what is needed; nothing is sent anywhere.
+bool telnet_connection_usable();
+
+// The call's first log line: the caller's address and port and the network
+// directory. The call's length is counted from here.
+void log_call_start(const std::string& directory);
+
+// The call's last log line: how it ended (from the program's end and what
+// the door saw), its length and how many searches were made. Never a
+// subject, a name or a key.
+void log_call_end(EndKind kind, int searches);
+
+// How a call ended, as the log names it: the door's cause where it saw one,
+// else the program's own end.
+const char* call_end_name(EndKind kind, DoorEnd door);

@@ -1,0 +1,273 @@
+// The program served straight on a port (--telnet), as inetd and a systemd
+// socket with Accept=yes start it: the test board plays inetd, hands the
+// accepted connection over as standard input and output, and reads the
+// program's log through the log seam. The caller gets the door's telnet
+// session; the log gets a line at the start and one at the end of each call;
+// anything but a connected stream socket is refused with nothing sent.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "e2e_network.h"
+#include "support/door_board.h"
+#include "support/pty_run.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using namespace e2e;
+
+const std::string iac = "\xff";
+std::string cmd(int verb, int option) { return iac + static_cast<char>(verb) + static_cast<char>(option); }
+constexpr int WILL = 251;
+constexpr int daemon_info = 3 * 8 + 6, daemon_error = 3 * 8 + 3;
+
+// Every name in the directory with its bytes, to show that a call changed nothing.
+std::map<std::string, std::string> whole_directory(const TempDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path))
+        files[entry.path().filename()] = dir.read(entry.path().filename());
+    return files;
+}
+
+// inetd, a caller on the loopback and the program between them.
+struct TelnetCall {
+    TempDir dir;
+    SysopLog log;
+    DoorBoard board{dir.path};
+    DoorCaller caller;
+    std::map<std::string, std::string> before;
+    int port = caller.local_port();  // kept for after the hang-up
+    explicit TelnetCall(DoorStart how = {}, int receive_buffer = 0) : caller(board.port(), receive_buffer) {
+        write_kite_network(dir);
+        before = whole_directory(dir);
+        how.telnet = true;
+        how.env.push_back(log.env());
+        EXPECT_TRUE(board.accept_caller());
+        board.start(how);
+    }
+    std::string from() const { return "call from 127.0.0.1 port " + std::to_string(port); }
+    // The end: status 0, nothing on standard output or error, the network
+    // directory as it was, and the log's two lines; gives the second's text.
+    std::string ended(const char* what) {
+        EXPECT_TRUE(board.wait_for_exit()) << what;
+        EXPECT_EQ(board.exit_code(), 0) << what;
+        EXPECT_EQ(board.door_stdout(), "") << what;
+        EXPECT_EQ(board.door_stderr(), "") << what;
+        EXPECT_EQ(whole_directory(dir), before) << what;
+        const std::vector<LogLine>& lines = log.lines(2);
+        EXPECT_EQ(lines.size(), 2u) << what << "\n" << log.text();
+        if (lines.size() < 2) return "";
+        for (const LogLine& l : lines) {
+            EXPECT_EQ(l.priority, daemon_info) << what;
+            EXPECT_EQ(l.ident, "kestrel") << what;
+        }
+        EXPECT_EQ(lines[0].text, from() + ", network directory " + std::filesystem::canonical(dir.path).string())
+            << what;
+        EXPECT_EQ(lines[1].text.rfind(from() + " ended: ", 0), 0u) << what << "\n" << log.text();
+        return lines[1].text.substr(std::min(lines[1].text.size(), from().size() + 8));
+    }
+};
+
+TEST(TelnetService, ServesTheDoorsSessionAndLogsTheCall) {
+    // Standard error as a systemd unit gives it (the journal) and as inetd
+    // does (the connection itself).
+    for (bool stderr_is_connection : {false, true}) {
+        const char* what = stderr_is_connection ? "standard error the connection" : "standard error apart";
+        DoorStart how;
+        how.inetd = stderr_is_connection;
+        TelnetCall call(how);
+        DoorCaller& c = call.caller;
+        ASSERT_TRUE(c.wait_for_text(title_prompt)) << what << "\n" << c.screen().text();
+        EXPECT_EQ(c.received().rfind(cmd(WILL, 1) + cmd(WILL, 3), 0), 0u) << what << ": the door's offer comes first";
+        EXPECT_TRUE(c.screen().shows(title_text)) << what;
+        // The start is logged while the caller is on, before any search.
+        ASSERT_EQ(call.log.lines(1).size(), 1u) << what;
+        c.send(" ");
+        ASSERT_TRUE(c.wait_for_text(subject_prompt)) << what;
+        c.send("kite\r");
+        ASSERT_TRUE(c.wait_for_text(pause_line)) << what << "\n" << c.screen().text();
+        EXPECT_TRUE(c.screen().shows(kite_sub(1).report()[1])) << c.screen().text();
+        c.send(" ");
+        ASSERT_TRUE(c.wait_for_text("End of Search for: kite")) << what;
+        c.send("\x1b[D");  // an arrow is one key
+        ASSERT_TRUE(c.wait_for_text(subject_prompt)) << what;
+        c.send("\r");
+        ASSERT_TRUE(c.wait_for_text(thanks)) << what << "\n" << c.screen().text();
+        EXPECT_EQ(call.ended(what).substr(0, 25), "closing screen, after 0:0") << call.log.text();
+        EXPECT_NE(call.log.text().find(", 1 search\n"), std::string::npos) << call.log.text();
+        EXPECT_EQ(call.log.text().find("kite"), std::string::npos) << "no subject in the log";
+        EXPECT_EQ(c.data().find("kestrel:"), std::string::npos) << what;
+    }
+}
+
+TEST(TelnetService, TheLogSaysHowEachCallEnded) {
+    struct End {
+        const char* what;
+        std::vector<std::string> args;
+        std::string keys;       // typed after the title's prompt shows
+        std::string shown;      // then waited for ("" for none)
+        const char* then;       // "hang up", "reset", "interrupt", "flood", "signal" or ""
+        std::string logged;     // how the end line begins after "ended: "
+        std::string searches;
+    };
+    const End cases[] = {
+        {"a hang-up at the title", {}, "", "", "hang up", "hang-up, after ", ", 0 searches"},
+        {"a reset in line entry", {}, " ki", "ki", "reset", "hang-up, after ", ", 0 searches"},
+        {"a hang-up after a search", {}, " kite\r", pause_line, "hang up", "hang-up, after ", ", 1 search"},
+        {"the hang-up signal", {}, "", "", "signal", "hang-up, after ", ", 0 searches"},
+        {"the time limit in line entry", {"--minutes", "1"}, " kit", thanks, "", "time limit, after 0:00:0",
+         ", 0 searches"},
+        {"the idle limit", {"--idle-minutes", "1", "--minutes", "600"}, " ", thanks, "", "idle limit, after 0:00:0",
+         ", 0 searches"},
+        {"the break exit", {}, " kite\r", pause_line, "interrupt", "break exit, after ", ", 1 search"},
+        {"a caller who reads nothing", {}, "", "", "flood", "refused write, after ", ""},
+    };
+    for (const End& e : cases) {
+        DoorStart how;
+        how.args = e.args;
+        // A minute of a second and a half; a write may stand still 750 ms.
+        how.env = {"KESTREL_TEST_DOOR_MINUTE_MS=1500"};
+        const std::string then = e.then;
+        TelnetCall call(how, then == "flood" ? 4096 : 0);
+        DoorCaller& c = call.caller;
+        if (then == "flood") {
+            int small = 4096;
+            setsockopt(call.board.connection(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+            // Search after search, each typed once the last is drawn (the
+            // door sends a frame at each wait), none of it read.
+            c.send(" ");
+            for (int i = 0; i < 60 && call.board.running(); ++i) {
+                usleep(30 * 1000);
+                c.send("kite\r  ");
+            }
+        } else {
+            ASSERT_TRUE(c.wait_for_text(title_prompt)) << e.what;
+            c.send(e.keys);
+            if (!e.shown.empty()) {
+                ASSERT_TRUE(c.wait_for_text(e.shown)) << e.what << "\n" << c.screen().text();
+            }
+        }
+        if (then == "hang up") c.hang_up();
+        if (then == "reset") c.reset();
+        if (then == "signal") kill(call.board.pid(), SIGHUP);
+        if (then == "interrupt") {
+            c.send(iac + "\xf4");
+            ASSERT_TRUE(c.wait_for_text(final_prompt)) << e.what;
+            c.pump_for(700);
+            c.send("x");
+        }
+        std::string end = call.ended(e.what);
+        EXPECT_EQ(end.rfind(e.logged, 0), 0u) << e.what << "\n" << call.log.text();
+        if (!e.searches.empty()) {
+            EXPECT_TRUE(end.ends_with(e.searches)) << e.what << "\n" << call.log.text();
+        }
+    }
+}
+
+// What a sysop may hand the program by mistake: status 2, a message saying
+// what was found and what is needed, the same in the log, nothing to the
+// caller and nothing in the network directory.
+TEST(TelnetService, RefusesAnythingButAConnectedStreamSocket) {
+    const std::string needed = "; it needs one caller's connection, a connected stream socket";
+    const std::string as_given = ", as inetd, xinetd or a systemd socket with Accept=yes give it";
+    struct Refusal {
+        const char* what;
+        DoorStart::Handed handed;
+        std::string found;
+        std::string more;
+    };
+    const Refusal cases[] = {
+        {"a listening socket (Accept=no)", DoorStart::Handed::listener, "a listening socket",
+         " (Accept=yes for a systemd socket, nowait for inetd)"},
+        {"a datagram socket", DoorStart::Handed::datagram, "a datagram socket", as_given},
+        {"a pipe", DoorStart::Handed::pipe, "a pipe", as_given},
+        {"a file", DoorStart::Handed::file, "a file", as_given},
+    };
+    for (const Refusal& r : cases) {
+        TempDir dir;
+        SysopLog log;
+        DoorBoard board(dir.path);
+        DoorCaller caller(board.port());
+        // A listening socket is handed over with the caller still waiting in it.
+        if (r.handed != DoorStart::Handed::listener) {
+            ASSERT_TRUE(board.accept_caller()) << r.what;
+        }
+        DoorStart how;
+        how.telnet = true;
+        how.handed = r.handed;
+        how.env = {log.env()};
+        board.start(how);
+        ASSERT_TRUE(board.wait_for_exit()) << r.what;
+        EXPECT_EQ(board.exit_code(), 2) << r.what;
+        std::string message = "--telnet: standard input is " + r.found + needed + r.more;
+        EXPECT_EQ(board.door_stderr(), "kestrel: " + message + "\n") << r.what;
+        const std::vector<LogLine>& lines = log.lines(1);
+        ASSERT_EQ(lines.size(), 1u) << r.what << "\n" << log.text();
+        EXPECT_EQ(lines[0].priority, daemon_error);
+        EXPECT_EQ(lines[0].text, message);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << r.what;
+        board.let_go();
+        caller.pump_for(100);
+        EXPECT_EQ(caller.received(), "") << r.what;
+    }
+    // A terminal, as when the sysop tries it by hand.
+    TempDir dir, out;
+    SysopLog log;
+    PtyOptions opt;
+    opt.cwd = dir.path;
+    opt.args = {"--telnet", "--directory", dir.path};
+    opt.env = {log.env()};
+    opt.stderr_file = out.file("stderr");
+    PtyRun run(opt);
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_EQ(run.exit_code(), 2);
+    EXPECT_EQ(out.read("stderr"), "kestrel: --telnet: standard input is a terminal" + needed + as_given + "\n");
+    EXPECT_EQ(run.output(), "") << "nothing on the terminal";
+    EXPECT_EQ(run.termios_difference(), "");
+    EXPECT_EQ(log.lines(1).size(), 1u) << log.text();
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+}
+
+// inetd hands the connection over as standard error too: what is meant for
+// the sysop goes to the log alone, never to the caller.
+TEST(TelnetService, StandardErrorThatIsTheConnectionCarriesNothing) {
+    struct Told {
+        const char* what;
+        std::vector<std::string> args;
+        std::string logged;
+    };
+    const Told cases[] = {
+        {"a usage error", {"--minutes", "0"}, "invalid number of minutes '0' (a whole number from 1 to 1440)"},
+        {"a directory that cannot be entered", {"-C", "/nonexistent/kestrel-net"},
+         "/nonexistent/kestrel-net: the network directory cannot be entered: No such file or directory"},
+    };
+    for (const Told& t : cases) {
+        TempDir dir;
+        SysopLog log;
+        DoorBoard board(dir.path);
+        DoorCaller caller(board.port());
+        ASSERT_TRUE(board.accept_caller());
+        DoorStart how;
+        how.telnet = true;
+        how.inetd = true;
+        how.args = t.args;
+        how.env = {log.env()};
+        board.start(how);
+        ASSERT_TRUE(board.wait_for_exit()) << t.what;
+        EXPECT_EQ(board.exit_code(), 2) << t.what;
+        const std::vector<LogLine>& lines = log.lines(1);
+        ASSERT_EQ(lines.size(), 1u) << t.what << "\n" << log.text();
+        EXPECT_EQ(lines[0].priority, daemon_error) << t.what;
+        EXPECT_EQ(lines[0].text, t.logged) << t.what;
+        board.let_go();
+        caller.pump_for(100);
+        EXPECT_EQ(caller.received(), "") << t.what;
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << t.what;
+    }
+}
+
+}  // namespace
