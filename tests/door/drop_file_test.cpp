@@ -2,6 +2,8 @@
 // each line missing or malformed is refused by its own number and field.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,18 @@ TEST(DropFile, RefusesMissingLinesAndGarbage) {
     EXPECT_EQ(check_drop_file(std::string("2\r\n7\0\r\n", 7)).line, 2);
     EXPECT_STREQ(drop_file_field(9), "minutes left");
     EXPECT_STREQ(drop_file_field(10), "emulation");
+}
+
+// The example the documents ship is a file the door takes: a telnet socket
+// door on descriptor 5 with ANSI.
+TEST(DropFile, TheShippedExampleIsTaken) {
+    std::ifstream in(std::string(KESTREL_SOURCE_DIR) + "/examples/DOOR32.SYS", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DropFileCheck c = check_drop_file(text);
+    ASSERT_EQ(c.line, 0) << c.field << ": " << c.problem;
+    EXPECT_EQ(c.file.comm_type, CommType::telnet);
+    EXPECT_EQ(c.file.handle, 5);
+    EXPECT_EQ(c.file.emulation, 1);
 }
 
 }  // namespace
