@@ -49,9 +49,16 @@ int run_door(const CommandLine& options) {
 // One telnet caller on standard input and output, as inetd and systemd's
 // Accept=yes hand it over: the door's session with no drop file, two lines
 // in the log. Anything but a connected stream socket is status 2, with
-// nothing sent.
+// nothing sent; a caller who reset the connection before the program came
+// to it is a hang-up.
 int run_telnet(const CommandLine& options) {
-    if (!telnet_connection_usable()) return 2;
+    TelnetConnection connection = telnet_connection();
+    if (connection == TelnetConnection::refused) return 2;
+    if (connection == TelnetConnection::caller_gone) {
+        log_call_start(current_directory_path());
+        log_call_end(EndKind::output_closed, 0);
+        return 0;
+    }
     DoorSettings settings;
     settings.idle_minutes = options.idle_minutes;
     settings.time_up = show_closing_screen;

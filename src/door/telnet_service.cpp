@@ -17,8 +17,11 @@ namespace {
 std::string caller;  // the address and port, for both lines
 long started_ms = 0;
 
+constexpr const char* already_gone = "gone";
+
 // What a descriptor is, in the words of a refusal; "" for a connected
-// stream socket, which is what is needed.
+// stream socket, which is what is needed, and already_gone for one whose
+// caller has already reset it.
 std::string what_is(int fd) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return "closed";
@@ -34,7 +37,9 @@ std::string what_is(int fd) {
         return "a listening socket";
     case TelnetHandle::not_stream:
         return "a datagram socket";
+    // Reset before the program came to it, as the door takes one too.
     case TelnetHandle::hung_up:
+        return already_gone;
     case TelnetHandle::standard_io:
     case TelnetHandle::not_open:
         break;
@@ -66,20 +71,21 @@ std::string peer_of(int fd) {
 
 }  // namespace
 
-bool telnet_connection_usable() {
+TelnetConnection telnet_connection() {
     const char* names[] = {"standard input", "standard output"};
     for (int fd = 0; fd <= 1; ++fd) {
         std::string found = what_is(fd);
         if (found.empty()) continue;
+        if (found == already_gone) return TelnetConnection::caller_gone;
         // A listening socket is what a systemd socket without Accept=yes
         // (or inetd's wait) hands over.
         tell_sysop(std::string("--telnet: ") + names[fd] + " is " + found +
                    "; it needs one caller's connection, a connected stream socket" +
                    (found == "a listening socket" ? " (Accept=yes for a systemd socket, nowait for inetd)"
                                                   : ", as inetd, xinetd or a systemd socket with Accept=yes give it"));
-        return false;
+        return TelnetConnection::refused;
     }
-    return true;
+    return TelnetConnection::usable;
 }
 
 void log_call_start(const std::string& directory) {

@@ -8,13 +8,17 @@
 
 #include <string>
 
-// Whether standard input and output are a connected stream socket. If not,
-// the sysop is told what was found (a terminal, a file, a pipe, a listening
-// socket, ...) and what is needed; nothing is sent anywhere.
-bool telnet_connection_usable();
+// What standard input and output are: the caller's connection (a connected
+// stream socket); one the caller already left (reset before the program
+// came to it); or anything else, when the sysop is told what was found (a
+// terminal, a file, a pipe, a listening socket, ...) and what is needed, and
+// nothing is sent anywhere.
+enum class TelnetConnection { usable, caller_gone, refused };
+TelnetConnection telnet_connection();
 
-// The call's first log line: the caller's address and port and the network
-// directory. The call's length is counted from here.
+// The call's first log line: the caller's address and port (or that it is
+// not known, for a caller already gone) and the network directory. The
+// call's length is counted from here.
 void log_call_start(const std::string& directory);
 
 // The call's last log line: how it ended (from the program's end and what

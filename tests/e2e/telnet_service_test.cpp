@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,15 +42,25 @@ struct TelnetCall {
     DoorCaller caller;
     std::map<std::string, std::string> before;
     int port = caller.local_port();  // kept for after the hang-up
-    explicit TelnetCall(DoorStart how = {}, int receive_buffer = 0) : caller(board.port(), receive_buffer) {
+    bool reset_first;
+    // reset_first: the caller resets the connection before the program starts.
+    explicit TelnetCall(DoorStart how = {}, int receive_buffer = 0, bool reset_first = false)
+        : caller(board.port(), receive_buffer), reset_first(reset_first) {
         write_kite_network(dir);
         before = whole_directory(dir);
         how.telnet = true;
         how.env.push_back(log.env());
         EXPECT_TRUE(board.accept_caller());
+        if (reset_first) {
+            caller.reset();
+            pollfd reset{board.connection(), POLLIN, 0};
+            EXPECT_EQ(poll(&reset, 1, door_default_timeout_ms), 1);
+        }
         board.start(how);
     }
-    std::string from() const { return "call from 127.0.0.1 port " + std::to_string(port); }
+    std::string from() const {
+        return reset_first ? "call from an unknown address" : "call from 127.0.0.1 port " + std::to_string(port);
+    }
     // The end: status 0, nothing on standard output or error, the network
     // directory as it was, and the log's two lines; gives the second's text.
     std::string ended(const char* what) {
@@ -110,12 +121,13 @@ TEST(TelnetService, TheLogSaysHowEachCallEnded) {
         std::vector<std::string> args;
         std::string keys;       // typed after the title's prompt shows
         std::string shown;      // then waited for ("" for none)
-        const char* then;       // "hang up", "reset", "interrupt", "flood", "signal" or ""
+        const char* then;       // "hang up", "reset", "interrupt", "flood", "signal", "reset first" or ""
         std::string logged;     // how the end line begins after "ended: "
         std::string searches;
     };
     const End cases[] = {
         {"a hang-up at the title", {}, "", "", "hang up", "hang-up, after ", ", 0 searches"},
+        {"a reset before the program starts", {}, "", "", "reset first", "hang-up, after 0:00:00", ", 0 searches"},
         {"a reset in line entry", {}, " ki", "ki", "reset", "hang-up, after ", ", 0 searches"},
         {"a hang-up after a search", {}, " kite\r", pause_line, "hang up", "hang-up, after ", ", 1 search"},
         {"the hang-up signal", {}, "", "", "signal", "hang-up, after ", ", 0 searches"},
@@ -132,9 +144,10 @@ TEST(TelnetService, TheLogSaysHowEachCallEnded) {
         // A minute of a second and a half; a write may stand still 750 ms.
         how.env = {"KESTREL_TEST_DOOR_MINUTE_MS=1500"};
         const std::string then = e.then;
-        TelnetCall call(how, then == "flood" ? 4096 : 0);
+        TelnetCall call(how, then == "flood" ? 4096 : 0, then == "reset first");
         DoorCaller& c = call.caller;
-        if (then == "flood") {
+        if (then == "reset first") {
+        } else if (then == "flood") {
             int small = 4096;
             setsockopt(call.board.connection(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
             // Search after search, each typed once the last is drawn (the
