@@ -19,6 +19,7 @@
 
 #include "door/telnet.h"
 #include "e2e_network.h"
+#include "e2e_telnet_client.h"
 #include "support/child_process.h"
 #include "support/door_board.h"
 #include "support/pty_run.h"
@@ -763,30 +764,8 @@ TEST(DoorClient, TelnetInTmuxOnAPortOtherThan23) {
     ASSERT_TRUE(tmux.started());
     ASSERT_TRUE(board.accept_caller());
     board.start({});
-    ASSERT_TRUE(tmux.wait_for_text(title_prompt)) << tmux.screen().text();
-    tmux.send_text(" ");
-    ASSERT_TRUE(tmux.wait_for_text(subject_prompt)) << tmux.screen().text();
-    // The client sends each key at once and shows only what the door draws:
-    // typed keys appear once, where line entry puts them.
-    tmux.send_text("kite");
-    ASSERT_TRUE(tmux.wait_for_text(subject_prompt + "kite")) << tmux.screen().text();
-    tmux.send_key("Enter");
-    ASSERT_TRUE(tmux.wait_for_text(pause_line)) << tmux.screen().text();
-    const VtermScreen& s = tmux.screen();
-    // The page as the local screen has it: the first banner scrolled off by
-    // the pause line, everything else row by row.
-    const std::vector<std::string> page = kite_first_page();
-    for (std::size_t i = 1; i < page.size(); ++i)
-        EXPECT_EQ(s.row_text(static_cast<int>(i)).rfind(page[i], 0), 0u) << i << "\n" << s.text();
-    std::printf("The caller's screen at the page pause, through telnet in tmux:\n%s\n", s.text().c_str());
-    tmux.send_text(" ");
-    ASSERT_TRUE(tmux.wait_for_text("End of Search for: kite")) << tmux.screen().text();
-    // An arrow key, as the client sends it, is one key: it answers the
-    // prompt, and no piece of its sequence is left for the subject.
-    tmux.send_key("Left");
-    ASSERT_TRUE(tmux.wait_for_text(subject_prompt)) << tmux.screen().text();
-    tmux.send_key("Enter");
-    ASSERT_TRUE(tmux.wait_for_text(thanks)) << tmux.screen().text();
+    search_kite_through_telnet(tmux);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(board.wait_for_exit());
     EXPECT_EQ(board.exit_code(), 0);
     EXPECT_EQ(board.door_stderr(), "");

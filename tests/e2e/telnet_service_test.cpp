@@ -9,13 +9,16 @@
 #include <csignal>
 #include <filesystem>
 #include <poll.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "e2e_network.h"
+#include "e2e_telnet_client.h"
 #include "support/door_board.h"
 #include "support/pty_run.h"
 #include "support/temp_dir.h"
+#include "support/tmux_run.h"
 
 namespace {
 
@@ -281,6 +284,51 @@ TEST(TelnetService, StandardErrorThatIsTheConnectionCarriesNothing) {
         EXPECT_EQ(caller.received(), "") << t.what;
         EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << t.what;
     }
+}
+
+// A loopback port free a moment ago.
+int free_port() {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// As a sysop tries it: systemd-socket-activate hands each connection over as
+// inetd does, and a real telnet client in tmux calls.
+TEST(TelnetService, ARealTelnetClientThroughSocketActivation) {
+    for (const char* tool : {"telnet", "tmux", "systemd-socket-activate"})
+        if (!program_installed(tool)) GTEST_SKIP() << tool << " is not installed";
+    TempDir dir;
+    write_kite_network(dir);
+    const auto before = whole_directory(dir);
+    SysopLog log;
+    const std::string port = std::to_string(free_port());
+    TmuxOptions service;
+    service.command = "systemd-socket-activate --inetd --accept -l 127.0.0.1:" + port + " -E " + log.env() + " " +
+                      KESTREL_BINARY + " --telnet --directory " + dir.path + " 2>/dev/null; sleep 600";
+    TmuxRun activator(service);
+    ASSERT_TRUE(activator.started());
+    TmuxOptions opt;
+    opt.command = "while ! telnet 127.0.0.1 " + port + "; do sleep 0.2; done; sleep 600";
+    opt.rows = 26;  // the pane's 25 rows and tmux's status line
+    TmuxRun tmux(opt);
+    ASSERT_TRUE(tmux.started());
+    search_kite_through_telnet(tmux);
+    if (HasFatalFailure()) return;
+    // Here the program's end closes the connection: the client says so.
+    EXPECT_TRUE(tmux.wait_for_text("Connection closed")) << tmux.screen().text();
+    const std::vector<LogLine>& lines = log.lines(2);
+    ASSERT_EQ(lines.size(), 2u) << log.text();
+    EXPECT_EQ(lines[0].text.rfind("call from 127.0.0.1 port ", 0), 0u) << log.text();
+    EXPECT_NE(lines[1].text.find(" ended: closing screen, after 0:0"), std::string::npos) << log.text();
+    EXPECT_TRUE(lines[1].text.ends_with(", 1 search")) << log.text();
+    EXPECT_EQ(whole_directory(dir), before);
 }
 
 }  // namespace
