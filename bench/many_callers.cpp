@@ -50,9 +50,7 @@ std::mutex results_mutex;
 std::vector<double> echo_ms;  // every key's echo, all callers
 std::atomic<int> connected{0}, saw_closing{0}, saw_close{0}, gave_up{0};
 
-double ms_since(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 const std::string title_prompt = "Hit almost any key to continue";
 const std::string subject_prompt = "What SUBJECT do you wish to search for (Enter to Quit)? ";
@@ -61,7 +59,8 @@ const std::string end_line = "End of Search for: ";
 const std::string thanks = "Thanks for using KESTREL!";
 
 int left_ms(Clock::time_point until) {
-    return std::max(0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count()));
+    return std::max(
+        0, static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count()));
 }
 
 // Title, a subject typed key by key (each echo timed: from the key sent to

@@ -57,9 +57,10 @@ void send_to_log(int priority, const std::string& text) {
 }  // namespace
 
 void note_standard_error() {
-    struct stat in {}, err {};
-    stderr_is_caller = fstat(0, &in) == 0 && fstat(2, &err) == 0 && S_ISSOCK(in.st_mode) &&
-                       in.st_dev == err.st_dev && in.st_ino == err.st_ino;
+    struct stat in {
+    }, err{};
+    stderr_is_caller = fstat(0, &in) == 0 && fstat(2, &err) == 0 && S_ISSOCK(in.st_mode) && in.st_dev == err.st_dev &&
+                       in.st_ino == err.st_ino;
     if (stderr_is_caller) open_sysop_log();
 }
 

@@ -324,15 +324,18 @@ bool open_door(const DoorSettings& settings) {
     bool telnet = false;
     if (drop.comm_type == CommType::telnet) {
         switch (telnet_handle(drop.handle)) {
-        case TelnetHandle::standard_io: break;
-        case TelnetHandle::connection: telnet = true; break;
-        // Reset before the door looked: nothing is sent, nothing is said.
-        case TelnetHandle::hung_up: throw ProgramEnd{EndKind::output_closed};
-        case TelnetHandle::not_open: return refuse_handle(settings.drop_file, drop.handle, "is not an open descriptor");
-        case TelnetHandle::listening:
-            return refuse_handle(settings.drop_file, drop.handle, "is a listening socket, not a caller's connection");
-        case TelnetHandle::not_stream:
-            return refuse_handle(settings.drop_file, drop.handle, "is a socket but not a stream (a telnet connection)");
+            case TelnetHandle::standard_io: break;
+            case TelnetHandle::connection: telnet = true; break;
+            // Reset before the door looked: nothing is sent, nothing is said.
+            case TelnetHandle::hung_up: throw ProgramEnd{EndKind::output_closed};
+            case TelnetHandle::not_open:
+                return refuse_handle(settings.drop_file, drop.handle, "is not an open descriptor");
+            case TelnetHandle::listening:
+                return refuse_handle(settings.drop_file, drop.handle,
+                                     "is a listening socket, not a caller's connection");
+            case TelnetHandle::not_stream:
+                return refuse_handle(settings.drop_file, drop.handle,
+                                     "is a socket but not a stream (a telnet connection)");
         }
     }
     int in = telnet ? drop.handle : 0, out = telnet ? drop.handle : 1;
@@ -341,19 +344,14 @@ bool open_door(const DoorSettings& settings) {
     return true;
 }
 
-void open_telnet_door(const DoorSettings& settings, int minutes) {
-    take_caller(settings, {0, 1, true, true, minutes});
-}
+void open_telnet_door(const DoorSettings& settings, int minutes) { take_caller(settings, {0, 1, true, true, minutes}); }
 
 DoorEnd door_end() {
     if (how_it_ended != DoorEnd::none) return how_it_ended;
     switch (caller_loss()) {
-    case CallerLoss::hang_up:
-        return DoorEnd::hang_up;
-    case CallerLoss::refused_write:
-        return DoorEnd::refused_write;
-    case CallerLoss::none:
-        break;
+        case CallerLoss::hang_up: return DoorEnd::hang_up;
+        case CallerLoss::refused_write: return DoorEnd::refused_write;
+        case CallerLoss::none: break;
     }
     return DoorEnd::none;
 }

@@ -90,8 +90,7 @@ void push(long now_ms) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
         // A reset or a closed connection is the caller hanging up.
-        lose_caller(n < 0 && (errno == EPIPE || errno == ECONNRESET) ? CallerLoss::hang_up
-                                                                     : CallerLoss::refused_write);
+        lose_caller(n < 0 && (errno == EPIPE || errno == ECONNRESET) ? CallerLoss::hang_up : CallerLoss::refused_write);
     }
     if (!out.empty() && stalled_since < 0) stalled_since = now_ms;
     if (!out.empty() && now_ms - stalled_since >= door_stall_ms()) lose_caller(CallerLoss::refused_write);

@@ -31,18 +31,13 @@ std::string what_is(int fd) {
     if (S_ISDIR(st.st_mode)) return "a directory";
     if (!S_ISSOCK(st.st_mode)) return "a device";
     switch (telnet_handle(fd)) {
-    case TelnetHandle::connection:
-        return "";
-    case TelnetHandle::listening:
-        return "a listening socket";
-    case TelnetHandle::not_stream:
-        return "a datagram socket";
-    // Reset before the program came to it, as the door takes one too.
-    case TelnetHandle::hung_up:
-        return already_gone;
-    case TelnetHandle::standard_io:
-    case TelnetHandle::not_open:
-        break;
+        case TelnetHandle::connection: return "";
+        case TelnetHandle::listening: return "a listening socket";
+        case TelnetHandle::not_stream: return "a datagram socket";
+        // Reset before the program came to it, as the door takes one too.
+        case TelnetHandle::hung_up: return already_gone;
+        case TelnetHandle::standard_io:
+        case TelnetHandle::not_open: break;
     }
     return "a socket with no caller connected";
 }
@@ -99,33 +94,24 @@ void log_call_end(EndKind kind, int searches) {
     long seconds = (monotonic_ms() - started_ms + 500) / 1000;
     char length[64];
     std::snprintf(length, sizeof length, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    log_for_sysop("call from " + caller + " ended: " + call_end_name(kind, door_end()) + ", after " + length +
-                  ", " + std::to_string(searches) + (searches == 1 ? " search" : " searches"));
+    log_for_sysop("call from " + caller + " ended: " + call_end_name(kind, door_end()) + ", after " + length + ", " +
+                  std::to_string(searches) + (searches == 1 ? " search" : " searches"));
 }
 
 const char* call_end_name(EndKind kind, DoorEnd door) {
     switch (door) {
-    case DoorEnd::time_limit:
-        return "time limit";
-    case DoorEnd::idle_limit:
-        return "idle limit";
-    case DoorEnd::hang_up:
-        return "hang-up";
-    case DoorEnd::refused_write:
-        return "refused write";
-    case DoorEnd::none:
-        break;
+        case DoorEnd::time_limit: return "time limit";
+        case DoorEnd::idle_limit: return "idle limit";
+        case DoorEnd::hang_up: return "hang-up";
+        case DoorEnd::refused_write: return "refused write";
+        case DoorEnd::none: break;
     }
     switch (kind) {
-    case EndKind::normal:
-        return "closing screen";
-    case EndKind::break_exit:
-        return "break exit";
-    case EndKind::fatal_report:
-        return "fatal report";
-    case EndKind::input_ended:
-    case EndKind::output_closed:
-        break;
+        case EndKind::normal: return "closing screen";
+        case EndKind::break_exit: return "break exit";
+        case EndKind::fatal_report: return "fatal report";
+        case EndKind::input_ended:
+        case EndKind::output_closed: break;
     }
     return "hang-up";
 }

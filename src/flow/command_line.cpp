@@ -131,9 +131,7 @@ std::optional<int> answer_command_line(int argc, char** argv, CommandLine& line)
             if (!*optarg) return refuse("option '--directory' requires a directory name");
             line.directory = optarg;
             break;
-        case opt_telnet:
-            line.telnet = true;
-            break;
+        case opt_telnet: line.telnet = true; break;
         case opt_minutes:
         case opt_idle:
             if (auto n = whole_minutes(optarg)) {
@@ -141,8 +139,7 @@ std::optional<int> answer_command_line(int argc, char** argv, CommandLine& line)
                 (c == opt_idle ? line.idle_given : line.minutes_given) = true;
                 break;
             }
-            return refuse("invalid number of minutes '%s' (a whole number from 1 to %d)", optarg,
-                          most_minutes);
+            return refuse("invalid number of minutes '%s' (a whole number from 1 to %d)", optarg, most_minutes);
         default:
             return refuse_option(c, argv);
         }
@@ -155,7 +152,6 @@ std::optional<int> answer_command_line(int argc, char** argv, CommandLine& line)
         return refuse(line.door_file.empty() ? "--minutes is only for --telnet"
                                              : "--minutes is only for --telnet (a door's minutes are the drop file's)");
     // inetd and xinetd have no working directory of their own to give.
-    if (line.telnet && line.directory.empty())
-        return refuse("--telnet requires --directory, the network directory");
+    if (line.telnet && line.directory.empty()) return refuse("--telnet requires --directory, the network directory");
     return std::nullopt;
 }

@@ -24,6 +24,7 @@ struct ArgumentCase {
     std::string err;  // standard error, whole
 };
 
+// clang-format off
 const ArgumentCase argument_cases[] = {
     // Answers.
     {{"--version"}, 0, version, true, ""},
@@ -85,6 +86,7 @@ const ArgumentCase argument_cases[] = {
     {{"--door", "DOOR32.SYS", "--idle-minutes", "99999999999999999999"}, 2, "", true,
      refusal("invalid number of minutes '99999999999999999999' (a whole number from 1 to 1440)")},
 };
+// clang-format on
 
 std::string row_name(const ArgumentCase& c) {
     std::string name;

@@ -99,8 +99,8 @@ TEST(NetworkDirectory, OneThatCannotBeEnteredIsRefusedInEveryMode) {
         PtyRun run(opt);
         ASSERT_TRUE(run.wait_for_exit()) << r.what;
         EXPECT_EQ(run.exit_code(), 2) << r.what;
-        EXPECT_EQ(out.read("stderr"), "kestrel: " + r.dir + ": the network directory cannot be entered: " + r.reason +
-                                          "\n")
+        EXPECT_EQ(out.read("stderr"),
+                  "kestrel: " + r.dir + ": the network directory cannot be entered: " + r.reason + "\n")
             << r.what;
         EXPECT_EQ(run.output(), "") << r.what << ": nothing on the terminal";
         EXPECT_EQ(run.termios_difference(), "") << r.what;

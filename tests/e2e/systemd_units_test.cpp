@@ -62,7 +62,8 @@ bool analyzer_installed() { return shell("command -v systemd-analyze").second ==
 TEST(SystemdUnits, VerifyCleanAndTheServiceIsSandboxed) {
     if (!analyzer_installed()) GTEST_SKIP() << "systemd-analyze is not installed";
     UnitCopies copies;
-    auto [verified, status] = shell("cd " + copies.dir.path + " && systemd-analyze verify --man=no ./kestrel.socket "
+    auto [verified, status] = shell("cd " + copies.dir.path +
+                                    " && systemd-analyze verify --man=no ./kestrel.socket "
                                     "./kestrel@.service");
     EXPECT_EQ(status, 0) << verified;
     EXPECT_EQ(verified, "") << "every complaint counts";

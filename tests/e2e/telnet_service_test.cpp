@@ -122,12 +122,13 @@ TEST(TelnetService, TheLogSaysHowEachCallEnded) {
     struct End {
         const char* what;
         std::vector<std::string> args;
-        std::string keys;       // typed after the title's prompt shows
-        std::string shown;      // then waited for ("" for none)
-        const char* then;       // "hang up", "reset", "interrupt", "flood", "signal", "reset first" or ""
-        std::string logged;     // how the end line begins after "ended: "
+        std::string keys;    // typed after the title's prompt shows
+        std::string shown;   // then waited for ("" for none)
+        const char* then;    // "hang up", "reset", "interrupt", "flood", "signal", "reset first" or ""
+        std::string logged;  // how the end line begins after "ended: "
         std::string searches;
     };
+    // clang-format off
     const End cases[] = {
         {"a hang-up at the title", {}, "", "", "hang up", "hang-up, after ", ", 0 searches"},
         {"a reset before the program starts", {}, "", "", "reset first", "hang-up, after 0:00:00", ", 0 searches"},
@@ -140,7 +141,8 @@ TEST(TelnetService, TheLogSaysHowEachCallEnded) {
          ", 0 searches"},
         {"the break exit", {}, " kite\r", pause_line, "interrupt", "break exit, after ", ", 1 search"},
         {"a caller who reads nothing", {}, "", "", "flood", "refused write, after ", ""},
-    };
+    };  // clang-format on
+
     for (const End& e : cases) {
         DoorStart how;
         how.args = e.args;
@@ -258,7 +260,8 @@ TEST(TelnetService, StandardErrorThatIsTheConnectionCarriesNothing) {
     };
     const Told cases[] = {
         {"a usage error", {"--minutes", "0"}, "invalid number of minutes '0' (a whole number from 1 to 1440)"},
-        {"a directory that cannot be entered", {"-C", "/nonexistent/kestrel-net"},
+        {"a directory that cannot be entered",
+         {"-C", "/nonexistent/kestrel-net"},
          "/nonexistent/kestrel-net: the network directory cannot be entered: No such file or directory"},
     };
     for (const Told& t : cases) {

@@ -1,7 +1,7 @@
 // What the command line hands to the program when it runs: the network
 // directory, the door's drop file, the telnet mode and their minutes, as
-// given in any of getopt's spellings, and the defaults without them. (The answers and refusals are seen from outside, in
-// tests/e2e.)
+// given in any of getopt's spellings, and the defaults without them. (The
+// answers and refusals are seen from outside, in tests/e2e.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,7 +27,7 @@ const HandOverCase hand_over_cases[] = {
     {{"-C/srv/net"}, "", 5, false, "/srv/net"},
     {{"--directory=net"}, "", 5, false, "net"},
     {{"--dir", "net", "--door", "D"}, "D", 5, false, "net"},
-    {{"-C", "a", "-C", "b"}, "", 5, false, "b"},  // the last one given
+    {{"-C", "a", "-C", "b"}, "", 5, false, "b"},                 // the last one given
     {{"--door", "D", "-C", "--door"}, "D", 5, false, "--door"},  // a directory of that name
     {{"--telnet", "-C", "net"}, "", 5, false, "net", true},
     {{"-C", "net", "--telnet", "--minutes", "1440", "--idle-minutes", "3"}, "", 3, true, "net", true, 1440},
@@ -38,8 +38,8 @@ const HandOverCase hand_over_cases[] = {
     {{"--idle-minutes=1", "--door", "D"}, "D", 1, true},  // either order
     {{"--idle-minutes", "1440", "--door", "D"}, "D", 1440, true},
     {{"--idle-minutes", "007", "--door", "D"}, "D", 7, true},
-    {{"--do", "D", "--idle", "9"}, "D", 9, true},  // unambiguous abbreviations
-    {{"--door", "A", "--door", "B"}, "B", 5, false},  // the last one given
+    {{"--do", "D", "--idle", "9"}, "D", 9, true},                // unambiguous abbreviations
+    {{"--door", "A", "--door", "B"}, "B", 5, false},             // the last one given
     {{"--door", "--idle-minutes"}, "--idle-minutes", 5, false},  // a file of that name
 };
 

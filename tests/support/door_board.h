@@ -134,9 +134,9 @@ private:
 // The system log as a test sees it: a datagram socket the program's log
 // lines go to, through the seam KESTREL_TEST_LOG_SOCKET (env() gives it).
 struct LogLine {
-    int priority = -1;   // facility * 8 + severity
-    std::string ident;   // before the "[pid]: "
-    std::string text;    // after it
+    int priority = -1;  // facility * 8 + severity
+    std::string ident;  // before the "[pid]: "
+    std::string text;   // after it
 };
 
 class SysopLog {
