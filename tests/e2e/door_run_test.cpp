@@ -482,10 +482,7 @@ TEST(DoorTime, TheMinutesLeftAndTheIdleLimitEndAsTheProgramDoes) {
 }
 
 // A board at its task limit: no thread can be made for the door. The tune
-// is silent at the door anyway; the caller gets the whole run as ever. The
-// sanitizers' build makes a thread of its own at the end, which cannot run
-// under that limit.
-#if !defined(__SANITIZE_ADDRESS__)
+// is silent at the door anyway; the caller gets the whole run as ever.
 TEST(DoorLimits, NoThreadToBeHadChangesNothingForTheCaller) {
     for (bool bridged : {false, true}) {
         DoorStart how;
@@ -511,7 +508,6 @@ TEST(DoorLimits, NoThreadToBeHadChangesNothingForTheCaller) {
         EXPECT_TRUE(call.ended_quietly()) << bridged;
     }
 }
-#endif
 
 TEST(DoorStdio, HandleMinusOneAndLocalUseStandardInputAndOutput) {
     const struct {
