@@ -24,7 +24,8 @@ std::vector<std::string> child_environment(const std::vector<std::string>& extra
 }
 
 void without_leak_check(std::vector<std::string>& env) {
-    auto asan = std::find_if(env.begin(), env.end(), [](const std::string& e) { return e.rfind("ASAN_OPTIONS=", 0) == 0; });
+    auto asan =
+        std::find_if(env.begin(), env.end(), [](const std::string& e) { return e.rfind("ASAN_OPTIONS=", 0) == 0; });
     if (asan == env.end()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
     else *asan += ":detect_leaks=0";
 }
