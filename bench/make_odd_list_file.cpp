@@ -66,6 +66,11 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 1;
     }
+    // Written a megabyte at a time, as make_list_file writes: the system
+    // keeps a file written in small pieces in small blocks of its cache,
+    // which every reader of it then pays for.
+    static char out_buffer[1 << 20];
+    std::setvbuf(out, out_buffer, _IOFBF, sizeof out_buffer);
     for (std::uint64_t written = 0; written < size; written += piece.size())
         std::fwrite(piece.data(), 1, static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - written)), out);
     if (std::fclose(out) != 0) {
