@@ -1,9 +1,16 @@
 #include "flow/mapped_list_file.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -11,6 +18,7 @@
 
 #include "console/failure.h"
 #include "flow/file_failure.h"
+#include "scan/lines_ahead.h"
 #include "scan/quick_search.h"
 
 std::size_t list_window_size = 32 << 20;
@@ -24,32 +32,41 @@ std::size_t page_size() {
 
 std::uint64_t page_floor(std::uint64_t n) { return n & ~std::uint64_t{page_size() - 1}; }
 std::size_t page_ceil(std::size_t n) { return (n + page_size() - 1) & ~(page_size() - 1); }
+std::uint64_t page_ceil_64(std::uint64_t n) { return page_floor(n + page_size() - 1); }
 
 [[noreturn]] void raise_errno(int err) { raise_failure(failure_for_errno(err, FileAccess::read)); }
 
-// The pages of the window that show the file. When the file shrinks under
-// them, touching a page past its new end raises SIGBUS: the handler puts
-// zero pages in their place, marks the bytes lost and lets the read go on, so
-// that the scan stops with failure 57 before it reports anything seen since.
-std::uint8_t* volatile guarded_from = nullptr;
-std::uint8_t* volatile guarded_to = nullptr;
+// The pages that show the file: the scan's window and the helpers' view of
+// the whole file. When the file shrinks under them, touching a
+// page past its new end raises SIGBUS, on whichever thread touched it: the
+// handler puts zero pages in their place, marks the bytes lost and lets the
+// read go on, so that the scan stops with failure 57 before it reports
+// anything seen since.
+struct Guarded {
+    std::atomic<std::uint8_t*> from{nullptr}, to{nullptr};
+};
+Guarded guarded[2];  // the scan's window, the helpers' view of the whole file
 volatile std::sig_atomic_t window_lost = 0;
 struct sigaction before_guard {};
 
 // Only the system's own report of a page that is gone, at an address inside
-// the window: a SIGBUS sent by kill has no address, and a fault elsewhere is
-// not the file's.
-bool fault_in_window(const siginfo_t* info) {
-    if (info->si_code != BUS_ADRERR) return false;
+// a window: a SIGBUS sent by kill has no address, and a fault elsewhere is
+// not the file's. The window's end, or nullptr.
+std::uint8_t* window_of_fault(const siginfo_t* info) {
+    if (info->si_code != BUS_ADRERR) return nullptr;
     auto* address = static_cast<std::uint8_t*>(info->si_addr);
-    return address >= guarded_from && address < guarded_to;
+    for (Guarded& g : guarded) {
+        std::uint8_t* const to = g.to.load();
+        if (address >= g.from.load() && address < to) return to;
+    }
+    return nullptr;
 }
 
 void on_bus_error(int sig, siginfo_t* info, void* context) {
-    if (fault_in_window(info)) {
+    if (std::uint8_t* const to = window_of_fault(info)) {
         auto* address = static_cast<std::uint8_t*>(info->si_addr);
         auto* page = reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(address) & ~(page_size() - 1));
-        void* zeros = mmap(page, static_cast<std::size_t>(guarded_to - page), PROT_READ,
+        void* zeros = mmap(page, static_cast<std::size_t>(to - page), PROT_READ,
                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros != MAP_FAILED) {
             window_lost = 1;
@@ -81,9 +98,13 @@ void arm_guard() {
     sigaction(SIGBUS, &guard, &before_guard);
 }
 
+void unguard(Guarded& g) {
+    g.from = nullptr;
+    g.to = nullptr;
+}
+
 void disarm_guard() {
-    guarded_from = nullptr;
-    guarded_to = nullptr;
+    for (Guarded& g : guarded) unguard(g);
     struct sigaction current {};
     sigaction(SIGBUS, nullptr, &current);
     if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == on_bus_error)
@@ -95,51 +116,52 @@ void disarm_guard() {
 // where it keeps them in large blocks.
 constexpr std::size_t window_alignment = 2 << 20;
 
-struct Mapping {
-    int fd = -1;
-    std::uint8_t* reserved = nullptr;  // the area and what aligns it
+// Room reserved for one window at any alignment and one page behind it, the
+// area that holds the window inside it.
+struct Area {
+    std::uint8_t* reserved = nullptr;
     std::size_t reserved_size = 0;
-    std::uint8_t* area = nullptr;  // room for the window at any alignment and one page behind
+    std::uint8_t* area = nullptr;
     std::size_t area_size = 0;
-    std::size_t window = 0;
-    std::uint64_t largest = 0;     // the largest size the file was seen at
-
-    Mapping(int file, std::uint8_t* reservation, std::size_t size, std::size_t window_size)
-        : fd(file), reserved(reservation), reserved_size(size), area_size(area_for(window_size)), window(window_size) {
-        area = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(reserved) + window_alignment - 1) &
-                                               ~std::uintptr_t{window_alignment - 1});
-        window_lost = 0;
-        arm_guard();
-    }
-
-    ~Mapping() {
-        disarm_guard();
-        munmap(reserved, reserved_size);
-    }
-
-    Mapping(const Mapping&) = delete;
-    Mapping& operator=(const Mapping&) = delete;
+    std::size_t window = 0;  // the most bytes it shows
 
     // The page behind the window stays a zero page: the searches read a
     // little past the last byte.
-    static std::size_t area_for(std::size_t window_size) { return window_size + window_alignment + page_size(); }
-    static std::size_t reservation_for(std::size_t window_size) { return area_for(window_size) + window_alignment; }
+    static std::size_t reservation_for(std::size_t window_size) {
+        return window_size + 2 * window_alignment + page_size();
+    }
 
-    ListWindow window_at(std::uint64_t offset) {
-        struct stat st {};
-        if (fstat(fd, &st) != 0) raise_errno(errno);
-        // A file that shrinks during its scan fails however far the scan got,
-        // as a read of bytes that went away would.
-        const auto size = static_cast<std::uint64_t>(st.st_size);
-        if (size < largest || window_lost) raise_errno(EIO);
-        largest = size;
-        const std::uint64_t base = page_floor(offset);
-        const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(window, size - base));
-        guarded_from = nullptr;
-        guarded_to = nullptr;
-        arm_guard();
+    // Reserved where the address space has room for it.
+    bool reserve(std::size_t window_size) {
+        const std::size_t size = reservation_for(window_size);
+        void* at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (at == MAP_FAILED) return false;
+        reserved = static_cast<std::uint8_t*>(at);
+        reserved_size = size;
+        area = reinterpret_cast<std::uint8_t*>((reinterpret_cast<std::uintptr_t>(reserved) + window_alignment - 1) &
+                                               ~std::uintptr_t{window_alignment - 1});
+        area_size = window_size + window_alignment + page_size();
+        window = window_size;
+        return true;
+    }
+
+    void release() {
+        if (reserved) munmap(reserved, reserved_size);
+        reserved = nullptr;
+    }
+
+    // Zero pages only: the file's pages it showed are let go.
+    void empty(Guarded& g) {
+        unguard(g);
         if (mmap(area, area_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) == MAP_FAILED)
             raise_errno(errno);
+    }
+
+    // The file's bytes from offset on, length of them, guarded by g.
+    ListWindow show(Guarded& g, int fd, std::uint64_t offset, std::size_t length, std::uint64_t file_size) {
+        const std::uint64_t base = page_floor(offset);
+        length += static_cast<std::size_t>(offset - base);
+        empty(g);
         std::uint8_t* const at = area + static_cast<std::size_t>(base % window_alignment);
         if (length > 0) {
             // Not MAP_POPULATE: it takes the page tables a page at a time and
@@ -148,15 +170,156 @@ struct Mapping {
                 MAP_FAILED)
                 raise_errno(errno);
             madvise(at, page_ceil(length), MADV_SEQUENTIAL);
-            guarded_from = at;
-            guarded_to = at + page_ceil(length);
+            g.from = at;
+            g.to = at + page_ceil(length);
         }
         const std::size_t skip = static_cast<std::size_t>(offset - base);
-        return ListWindow{at + skip, length - skip, base + length == size};
+        return ListWindow{at + skip, length - skip, base + length == file_size};
+    }
+};
+
+struct Mapping {
+    int fd = -1;
+    Area own;  // the scan's window
+    // The helpers' view: the whole file as it was at the start, mapped
+    // once, so that no helper's read waits for another's change of the
+    // address space; each slot's pages let go once the scan is done with
+    // them, so that no more of the file stays resident than the slots hold.
+    std::uint8_t* whole = nullptr;
+    std::size_t whole_size = 0;  // the reservation, with a zero page behind the file
+    std::uint64_t whole_file = 0;
+    struct Shown {
+        std::uint64_t from = 0, to = 0;
+    };
+    std::vector<Shown> slots;
+    std::atomic<std::uint64_t> largest{0};  // the largest size the file was seen at
+
+    Mapping(int file, const Area& area) : fd(file), own(area) {
+        window_lost = 0;
+        arm_guard();
+    }
+
+    ~Mapping() {
+        disarm_guard();
+        own.release();
+        if (whole) munmap(whole, whole_size);
+    }
+
+    Mapping(const Mapping&) = delete;
+    Mapping& operator=(const Mapping&) = delete;
+
+    // The file's size now. A file that shrinks during its scan fails however
+    // far the scan got, as a read of bytes that went away would.
+    std::uint64_t size_now() {
+        struct stat st {};
+        if (fstat(fd, &st) != 0) raise_errno(errno);
+        const auto size = static_cast<std::uint64_t>(st.st_size);
+        std::uint64_t seen = largest.load();
+        if (size < seen || window_lost) raise_errno(EIO);
+        while (seen < size && !largest.compare_exchange_weak(seen, size)) {
+        }
+        return size;
+    }
+
+    ListWindow window_at(std::uint64_t offset) {
+        const std::uint64_t size = size_now();
+        const std::uint64_t base = page_floor(offset);
+        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(own.window, size - base) - (offset - base));
+        arm_guard();
+        return own.show(guarded[0], fd, offset, length, size);
+    }
+
+    // The whole file mapped where the address space has room for it.
+    bool map_whole(std::uint64_t file_size, std::size_t slot_count) {
+        if (file_size > std::numeric_limits<std::size_t>::max() / 2) return false;
+        const std::size_t size = page_ceil(static_cast<std::size_t>(file_size)) + page_size();
+        void* at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (at == MAP_FAILED) return false;
+        if (mmap(at, page_ceil(static_cast<std::size_t>(file_size)), PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) ==
+            MAP_FAILED) {
+            munmap(at, size);
+            return false;
+        }
+        whole = static_cast<std::uint8_t*>(at);
+        whole_size = size;
+        whole_file = file_size;
+        slots.resize(slot_count);
+        guarded[1].from = whole;
+        guarded[1].to = whole + page_ceil(static_cast<std::size_t>(file_size));
+        return true;
+    }
+
+    ListWindow slot_window(std::size_t slot, std::uint64_t offset, std::size_t length) {
+        Shown& shown = slots[slot];
+        if (length == 0) {
+            // The pages the slot showed are let go (a helper that shares a
+            // page at the edge reads it in again).
+            const std::uint64_t from = page_floor(shown.from), to = page_ceil_64(shown.to);
+            if (to > from) madvise(whole + from, static_cast<std::size_t>(to - from), MADV_DONTNEED);
+            shown = {};
+            return {};
+        }
+        size_now();
+        offset = std::min(offset, whole_file);
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(length, whole_file - offset));
+        shown = {offset, offset + n};
+        return ListWindow{whole + offset, n, offset + n == whole_file};
     }
 };
 
 }  // namespace
+
+namespace {
+
+constexpr std::size_t most_helpers = 8;
+
+// One helper for each core the process may run on, up to most_helpers; none
+// on one core, where a helper could only take turns with the scan.
+std::size_t helpers_wanted() {
+    if (list_scan_helpers != helpers_from_cores) return std::min(list_scan_helpers, most_helpers);
+    static const std::size_t from_cores = [] {
+        cpu_set_t cpus;
+        if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return std::size_t{0};
+        const auto cores = static_cast<std::size_t>(CPU_COUNT(&cpus));
+        return cores > 1 ? std::min(cores, most_helpers) : std::size_t{0};
+    }();
+    return from_cores;
+}
+
+// Signals go to the program's own thread, all but those a helper's own
+// reads raise there (a page of the file that is gone).
+void block_signals_of_the_program() {
+    sigset_t all;
+    sigfillset(&all);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigdelset(&all, sig);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+// The helpers' view of the file, and two slots for each helper, so that
+// each finds its next piece while the scan takes the one before; their
+// pieces together half what the scan's own window holds (a piece's reported
+// lines are copied out of it and wait beside it), a piece at least a
+// megabyte. False, with no helpers, where the address space has no room for
+// the file (a 32-bit process, a limit set by ulimit -v).
+bool give_helpers_windows(Mapping& mapping, ListSource& source, std::size_t helpers) {
+    if (sizeof(void*) < 8) return false;
+    source.slots = 2 * helpers;
+    if (!mapping.map_whole(source.size, source.slots)) {
+        source.slots = 0;
+        return false;
+    }
+    source.helpers = helpers;
+    source.piece = list_piece_size ? list_piece_size
+                                   : page_ceil(std::max<std::size_t>(list_window_size / 2 / source.slots, 1 << 20));
+    source.margin = std::max<std::size_t>(source.piece / 4, 4096);
+    madvise(mapping.whole, mapping.whole_size, MADV_SEQUENTIAL);
+    return true;
+}
+
+}  // namespace
+
+std::size_t list_scan_helpers = helpers_from_cores;
+std::size_t list_piece_size = 0;
 
 ListSource mapped_or_read_source(int fd, ListSource read_source) {
     struct stat st {};
@@ -167,14 +330,20 @@ ListSource mapped_or_read_source(int fd, ListSource read_source) {
     munmap(probe, page_size());
     // Where the address space is too small for the window (a limit set by
     // ulimit -v, a small container), the file is read as well.
-    const std::size_t window = page_ceil(std::max(list_window_size, page_size()));
-    const std::size_t size = Mapping::reservation_for(window);
-    void* reservation = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (reservation == MAP_FAILED) return read_source;
-    auto mapping = std::make_shared<Mapping>(fd, static_cast<std::uint8_t*>(reservation), size, window);
+    Area own;
+    if (!own.reserve(page_ceil(std::max(list_window_size, page_size())))) return read_source;
+    auto mapping = std::make_shared<Mapping>(fd, own);
     ListSource source;
     source.read = std::move(read_source.read);
     source.map = [mapping](std::uint64_t offset) { return mapping->window_at(offset); };
     source.lost = &window_lost;
+    source.size = static_cast<std::uint64_t>(st.st_size);
+    const std::size_t helpers = helpers_wanted();
+    if (helpers > 0 && give_helpers_windows(*mapping, source, helpers)) {
+        source.map_slot = [mapping](std::size_t slot, std::uint64_t offset, std::size_t length) {
+            return mapping->slot_window(slot, offset, length);
+        };
+        source.helper_starts = block_signals_of_the_program;
+    }
     return source;
 }

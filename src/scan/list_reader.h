@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "console/failure.h"
@@ -14,6 +16,8 @@
 #include "scan/subs_line.h"
 
 constexpr std::size_t list_block_size = 128 * 1024;
+
+struct LinesAhead;
 
 struct ListReader {
     ListSource* source = nullptr;
@@ -47,6 +51,13 @@ struct ListReader {
     std::size_t found_count = 0, found_next = 0;
     FoldedSubject folded;
     SubsLine plain_line;  // the last line the plain reader found reported
+    // Helper threads that find the lines ahead, where the source has them,
+    // started at the first search; their lines in hand, [ahead_line,
+    // ahead_end), are each reported in turn before they are asked again.
+    bool ahead_asked = false;
+    std::shared_ptr<LinesAhead> ahead;
+    const std::string_view* ahead_line = nullptr;
+    const std::string_view* ahead_end = nullptr;
 };
 
 void open_list_reader(ListReader& reader, ListSource& source);

@@ -28,4 +28,18 @@ struct ListSource {
     // Where it is set and nonzero, bytes of a window have been lost because
     // the file shrank under it: nothing seen since may be reported.
     const volatile std::sig_atomic_t* lost = nullptr;
+    // Where it is set, with helpers above 0, helper threads may search the
+    // file ahead of the scan, each piece through a window of a slot of its
+    // own: the bytes from offset on, up to size of them (fewer at the end of
+    // the file), good until the slot is asked for again, and readable as a
+    // window is past its end. It raises a Failure as map does. A size of 0
+    // lets the slot's window go (it raises nothing). Each slot is asked for
+    // by one thread at a time.
+    std::function<ListWindow(std::size_t slot, std::uint64_t offset, std::size_t size)> map_slot = nullptr;
+    std::uint64_t size = 0;    // the file's size when the source was made
+    std::size_t helpers = 0;   // threads that search ahead
+    std::size_t slots = 0;     // windows for them, at least helpers
+    std::size_t piece = 0;     // the bytes a helper searches at a time, at least 1
+    std::size_t margin = 0;    // the most a piece's bounds are looked for beyond its bytes
+    void (*helper_starts)() = nullptr;  // runs first on every helper thread
 };

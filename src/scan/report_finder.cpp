@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "scan/lines_ahead.h"
 #include "scan/matcher.h"
 #include "scan/quick_search.h"
 
@@ -333,9 +334,43 @@ bool plain_line_reported(const ListReader& r, const SubsLine& line, const Bytes&
     return false;
 }
 
+// The lines the helpers found, where they search this file: the next batch,
+// or false once they are done, the reader then at the end of the file or
+// where it goes on by itself.
+bool ahead_reported_view(ListReader& r, std::string_view& line) {
+    std::uint64_t resume_at = 0;
+    const AheadTaken taken = take_lines_ahead(*r.ahead, r.ahead_line, r.ahead_end, resume_at);
+    if (taken == AheadTaken::lines) {
+        line = *r.ahead_line++;
+        check_list_source(r);
+        return true;
+    }
+    // The helpers stop and their windows empty before the reader maps its own.
+    r.ahead.reset();
+    r.ahead_line = r.ahead_end = nullptr;
+    if (taken == AheadTaken::ctrl_z) {
+        r.ctrl_z = true;
+    } else {
+        r.window_offset = resume_at;
+        r.busy_mark = resume_at;
+        r.data = nullptr;
+        r.pos = r.end = r.checked_end = 0;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool search_reported_view(ListReader& r, const Bytes& subject, std::string_view& line) {
+    // Helpers search a file from its start only: a scan that began with a
+    // full page read its first lines by itself.
+    if (!r.ahead_asked) {
+        r.ahead_asked = true;
+        if (r.source->map && r.window_offset == 0 && r.end == 0 && !r.ctrl_z)
+            r.ahead = start_lines_ahead(*r.source, subject, next_reported_view);
+    }
+    if (r.ahead && ahead_reported_view(r, line)) return true;
+    if (r.ctrl_z) return false;
     // One scan searches for one subject: its filter is worked out once.
     if (!r.filter_ready) {
         r.quick = quick_subject(subject);

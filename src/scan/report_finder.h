@@ -27,6 +27,11 @@ inline bool next_reported_view(ListReader& r, const Bytes& subject, std::string_
         check_list_source(r);
         return true;
     }
+    if (r.ahead_line != r.ahead_end) {
+        line = *r.ahead_line++;
+        check_list_source(r);
+        return true;
+    }
     // A view of its own for the search, so that the caller's stays in
     // registers on the way above.
     std::string_view searched;

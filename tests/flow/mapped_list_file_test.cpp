@@ -3,6 +3,7 @@
 // never a fault, and never a report of a line that is no longer there.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,31 @@ std::string numbered_lines(int count) {
 struct MappedListFile : ::testing::Test {
     TempDir dir;
     std::size_t saved_window = list_window_size;
-    void SetUp() override { list_window_size = 2 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)); }
+    std::size_t saved_helpers = list_scan_helpers;
+    std::size_t saved_piece = list_piece_size;
+    void SetUp() override {
+        list_window_size = 2 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        list_scan_helpers = 0;
+    }
     void TearDown() override {
         close_list_file();
         list_window_size = saved_window;
+        list_scan_helpers = saved_helpers;
+        list_piece_size = saved_piece;
     }
 };
+
+// The scan alone, and with helper threads that search pieces of two pages
+// ahead, each through a window of its own.
+struct Helpers {
+    const char* what;
+    std::size_t helpers;
+};
+constexpr Helpers helper_counts[] = {{"alone", 0}, {"with three helpers", 3}};
+void use_helpers(const Helpers& h) {
+    list_scan_helpers = h.helpers;
+    list_piece_size = 2 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
 
 struct Outcome {
     std::vector<std::string> lines;
@@ -64,14 +84,19 @@ TEST_F(MappedListFile, ReportsEveryLineAcrossTheWindowSeams) {
     // Past 2 MiB, so that windows start at every place in the alignment.
     const std::string bytes = numbered_lines(40000);
     dir.write("SUBS.1", bytes);
-    open_list_file(dir.file("SUBS.1"));
-    ListSource source = list_file_source();
-    ASSERT_TRUE(source.map) << "a regular file is mapped";
-    Outcome got = scan(source);
-    EXPECT_EQ(got.failure, 0);
-    ASSERT_EQ(got.lines.size(), 40000u);
-    for (std::size_t k = 0; k < got.lines.size(); ++k)
-        ASSERT_EQ(got.lines[k] + "\r\n", bytes.substr(k * (bytes.size() / 40000), bytes.size() / 40000));
+    for (const Helpers& h : helper_counts) {
+        SCOPED_TRACE(h.what);
+        use_helpers(h);
+        open_list_file(dir.file("SUBS.1"));
+        ListSource source = list_file_source();
+        ASSERT_TRUE(source.map) << "a regular file is mapped";
+        EXPECT_EQ(static_cast<bool>(source.map_slot), h.helpers > 0);
+        Outcome got = scan(source);
+        EXPECT_EQ(got.failure, 0);
+        ASSERT_EQ(got.lines.size(), 40000u);
+        for (std::size_t k = 0; k < got.lines.size(); ++k)
+            ASSERT_EQ(got.lines[k] + "\r\n", bytes.substr(k * (bytes.size() / 40000), bytes.size() / 40000));
+    }
 }
 
 TEST_F(MappedListFile, AnEmptyFileIsRead) {
@@ -99,28 +124,42 @@ TEST_F(MappedListFile, AFileThatShrinksUnderTheScanFailsWith57) {
         // Inside the last page: no page vanishes, the end is looked at again.
         {"inside the last page", 0, bytes.size() - 7},
     };
+    for (const Helpers& h : helper_counts)
     for (const Case& c : cases) {
+        SCOPED_TRACE(h.what);
+        use_helpers(h);
         dir.write("SUBS.1", bytes);
         open_list_file(dir.file("SUBS.1"));
         ListSource mapped = list_file_source();
         ASSERT_TRUE(mapped.map);
-        int windows = 0;
-        bool cut = false;
+        std::atomic<int> windows = 0;
+        std::atomic<bool> cut = false;
         const std::string path = dir.file("SUBS.1");
         ListSource source = mapped;
-        source.map = [&](std::uint64_t offset) {
-            ListWindow window = mapped.map(offset);
-            ++windows;
-            if (!cut && (windows == c.after_window || (c.after_window == 0 && window.last))) {
-                cut = true;
+        // The scan's windows and the helpers' count alike.
+        auto after_window = [&](const ListWindow& window) {
+            const int n = ++windows;
+            if ((n == c.after_window || (c.after_window == 0 && window.last)) && !cut.exchange(true)) {
                 EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(c.cut)), 0);
             }
             return window;
         };
+        source.map = [&](std::uint64_t offset) { return after_window(mapped.map(offset)); };
+        if (mapped.map_slot) {
+            source.map_slot = [&](std::size_t slot, std::uint64_t offset, std::size_t length) {
+                ListWindow window = mapped.map_slot(slot, offset, length);
+                return length == 0 ? window : after_window(window);
+            };
+        }
         Outcome got = scan(source);
         EXPECT_EQ(got.failure, 57) << c.what;
-        // Only whole lines before the cut, in order.
-        EXPECT_LE(got.lines.size() * line_size, c.cut) << c.what;
+        // Only whole lines of the file as it was, in order; alone, only those
+        // before the cut. (Helpers read on while a window is handed out and
+        // the file is cut: what they read before it was still there.)
+        if (h.helpers == 0) {
+            EXPECT_LE(got.lines.size() * line_size, c.cut) << c.what;
+        }
+        EXPECT_LE(got.lines.size(), 600u) << c.what;
         for (std::size_t k = 0; k < got.lines.size(); ++k)
             EXPECT_EQ(got.lines[k] + "\r\n", bytes.substr(k * line_size, line_size)) << c.what;
         close_list_file();

@@ -2,11 +2,14 @@
 // A list file held in memory, handed out in reads of changing sizes so that
 // block and line boundaries fall everywhere.
 #include <algorithm>
+#include <csignal>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "console/failure.h"
 #include "scan/list_source.h"
 #include "scan/quick_search.h"
 
@@ -51,5 +54,69 @@ inline ListSource memory_window_source(MemoryWindows& file) {
         const auto skip = static_cast<std::size_t>(offset - base);
         return ListWindow{file.shown.data() + skip, length - skip, base + length == file.bytes.size()};
     };
+    return source;
+}
+
+// The same file seen through windows by the scan and by helper threads, each
+// window a copy made afresh as the scan's are, so that a line kept past its
+// slot's next window shows. It may change size under the scan, as a file
+// another program writes: at the change_at-th window the helpers ask for it
+// becomes changed. A file cut shorter marks its bytes lost, as the mapping
+// does once a page it showed is gone, and every window after a cut fails
+// with 57, as one of a file smaller than it was seen does.
+struct MemoryAheadFile {
+    std::string bytes;
+    std::size_t window = 4096, page = 64;  // the scan's own windows
+    std::size_t helpers = 3, slots = 4, piece = 1000, margin = 300;
+    std::size_t change_at = 0;  // 0: the file never changes
+    std::string changed{};
+    std::mutex lock{};
+    std::size_t slot_windows = 0;
+    std::size_t largest = 0;
+    volatile std::sig_atomic_t lost = 0;
+    std::vector<std::uint8_t> shown{};
+    std::vector<std::vector<std::uint8_t>> slot_shown{};
+};
+
+inline ListWindow memory_copy_window(MemoryAheadFile& file, std::vector<std::uint8_t>& shown, std::size_t base,
+                                     std::size_t length) {
+    if (file.bytes.size() < file.largest || file.lost) raise_failure(57);
+    file.largest = file.bytes.size();
+    base = std::min(base, file.bytes.size());
+    length = std::min(length, file.bytes.size() - base);
+    std::vector<std::uint8_t> fresh(file.bytes.begin() + base, file.bytes.begin() + base + length);
+    fresh.resize(length + quick_search_overread);
+    shown.swap(fresh);
+    return ListWindow{shown.data(), length, base + length == file.bytes.size()};
+}
+
+inline ListSource memory_ahead_source(MemoryAheadFile& file) {
+    ListSource source;
+    file.slot_shown.resize(file.slots);
+    source.map = [&file](std::uint64_t offset) {
+        std::lock_guard<std::mutex> held(file.lock);
+        const auto base = static_cast<std::size_t>(offset - offset % file.page);
+        ListWindow window = memory_copy_window(file, file.shown, base, file.window);
+        const auto skip = static_cast<std::size_t>(offset - base);
+        return ListWindow{window.data + skip, window.size - skip, window.last};
+    };
+    source.map_slot = [&file](std::size_t slot, std::uint64_t offset, std::size_t length) {
+        std::lock_guard<std::mutex> held(file.lock);
+        if (length == 0) {
+            file.slot_shown[slot].clear();
+            return ListWindow{};
+        }
+        if (++file.slot_windows == file.change_at) {
+            if (file.changed.size() < file.bytes.size()) file.lost = 1;
+            file.bytes = file.changed;
+        }
+        return memory_copy_window(file, file.slot_shown[slot], static_cast<std::size_t>(offset), length);
+    };
+    source.lost = &file.lost;
+    source.size = file.bytes.size();
+    source.helpers = file.helpers;
+    source.slots = file.slots;
+    source.piece = file.piece;
+    source.margin = file.margin;
     return source;
 }

@@ -36,3 +36,15 @@ inline ScanOutcome windowed_outcome(const std::string& bytes, const std::string&
     ListSource source = memory_window_source(file);
     return outcome_of(source, subject);
 }
+
+// Through helper threads that search pieces of the given size ahead.
+inline ScanOutcome ahead_outcome(const std::string& bytes, const std::string& subject, std::size_t helpers,
+                                 std::size_t piece, std::size_t margin) {
+    MemoryAheadFile file{bytes};
+    file.helpers = helpers;
+    file.slots = helpers + 1;
+    file.piece = piece;
+    file.margin = margin;
+    ListSource source = memory_ahead_source(file);
+    return outcome_of(source, subject);
+}

@@ -30,6 +30,14 @@ struct WindowSize {
 };
 constexpr WindowSize window_sizes[] = {{128, 64}, {4096 + 64, 64}, {40000, 4096}, {1 << 24, 4096}};
 
+// Helper threads that search pieces ahead: pieces whose bounds are often not
+// found near them (a margin smaller than many lines), pieces of a few lines,
+// and pieces whose bounds may lie past the next piece.
+struct AheadSize {
+    std::size_t helpers, piece, margin;
+};
+constexpr AheadSize ahead_sizes[] = {{3, 211, 90}, {2, 1500, 700}, {4, 9000, 100000}};
+
 void expect_same(const std::string& bytes, const std::string& subject, const std::string& what) {
     const ScanOutcome expected = reference_outcome(bytes, subject);
     auto compare = [&](const ScanOutcome& got, const std::string& path) {
@@ -42,6 +50,9 @@ void expect_same(const std::string& bytes, const std::string& subject, const std
         compare(quick_outcome(bytes, subject, largest_read, 11), "reads up to " + std::to_string(largest_read));
     for (WindowSize size : window_sizes)
         compare(windowed_outcome(bytes, subject, size.window, size.page), "windows of " + std::to_string(size.window));
+    for (AheadSize size : ahead_sizes)
+        compare(ahead_outcome(bytes, subject, size.helpers, size.piece, size.margin),
+                std::to_string(size.helpers) + " helpers, pieces of " + std::to_string(size.piece));
 }
 
 // A reportable line: fixed columns and a description.
@@ -145,6 +156,11 @@ const std::vector<Crafted>& crafted_files() {
         // a run that goes on across blocks and windows.
         {"blank CR LF lines across the block boundary",
          repeat_lines("\r\n", 300000) + golf + repeat_lines("\r\n", 3001) + "\r" + golf + repeat_lines("\r\n", 40),
+         "golf"},
+        {"blank CR LF lines inside a line too long", golf + sub_line("golf\n") + repeat_lines("\r\n", 120000) + golf,
+         "golf"},
+        {"blank CR LF lines inside a line of the longest",
+         golf + sub_line("golf\n") + repeat_lines("\r\n", 32740) + "x\r" + golf + repeat_lines("\r\n", 90000) + golf,
          "golf"},
         {"blank CR LF lines, then a LF that starts a line", repeat_lines("\r\n", 5000) + "\n" + golf + "\n\r" + golf,
          "golf"},
@@ -288,19 +304,28 @@ WholeScan expect_same_whole_scan(const std::string& bytes, const std::string& su
         // The file read whole or through windows; redirected, the reports
         // also written in place, as into standard output, several to a room
         // where it holds them.
+        // Helper threads find the lines ahead, in pieces of a few lines.
+        enum class Read { whole, windowed, ahead };
         struct Way {
-            bool windowed, in_place;
+            Read read;
+            bool in_place;
         };
-        for (const Way way : {Way{false, false}, Way{true, false}, Way{false, true}}) {
+        for (const Way way : {Way{Read::whole, false}, Way{Read::windowed, false}, Way{Read::whole, true},
+                              Way{Read::ahead, false}, Way{Read::ahead, true}}) {
             if (way.in_place && !redirected) continue;
-            SCOPED_TRACE(std::string(way.windowed ? "windowed" : "whole") + (way.in_place ? ", in place" : "") +
+            static const char* const reads[] = {"whole", "windowed", "ahead"};
+            SCOPED_TRACE(std::string(reads[static_cast<int>(way.read)]) + (way.in_place ? ", in place" : "") +
                          (redirected ? ", redirected" : ""));
             WholeScan got = run_whole(
                 counter, redirected,
                 [&] {
                     MemoryFile file{bytes};
                     MemoryWindows windows{bytes, 128, 64};
-                    ListSource source = way.windowed ? memory_window_source(windows) : memory_source(file);
+                    MemoryAheadFile ahead{bytes};
+                    ahead.piece = 300;
+                    ListSource source = way.read == Read::windowed ? memory_window_source(windows)
+                                        : way.read == Read::ahead  ? memory_ahead_source(ahead)
+                                                                   : memory_source(file);
                     scan_list_file(source, subject, banner, page_line_counter);
                 },
                 way.in_place);
@@ -328,6 +353,51 @@ TEST(ScanDifferential, WholeScanWithPagePauses) {
         expect_same_whole_scan(random_file(rng, 20000), "golf", counter);
         expect_same_whole_scan("", "golf", counter);
         expect_same_whole_scan("\r\n\r\nx\r\n" + many, "x", counter);
+    }
+}
+
+// A file that grows or is cut while helpers search it ahead: grown, the scan
+// reads what came, as it does alone; cut, it stops with failure 57 after
+// reporting no more than the lines of the file as it was, in order.
+TEST(ScanDifferential, AFileThatChangesSizeUnderTheHelpers) {
+    std::string lines;
+    for (int k = 0; k < 400; ++k) lines += sub_line("Golf line " + std::to_string(1000 + k)) + "\r\n";
+    const std::string grown_by = sub_line("Golf grown") + "\r\n" + sub_line("golf, last without a line end");
+    struct Change {
+        const char* what;
+        std::string bytes;
+        std::size_t change_at;
+        std::string changed;
+    } changes[] = {
+        {"grown at the first helper window", lines, 1, lines + grown_by},
+        {"grown at a later one", lines, 9, lines + grown_by},
+        {"the last line, without its end, grown", lines + "ECHO    HOST1 FLAGS Go", 5,
+         lines + "ECHO    HOST1 FLAGS Golf at last\r\n"},
+        {"cut at the first helper window", lines, 1, lines.substr(0, 5000)},
+        {"cut at a later one", lines, 12, lines.substr(0, 9000)},
+        {"cut to nothing", lines, 3, ""},
+        {"cut inside its last line", lines, 20, lines.substr(0, lines.size() - 7)},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const bool cut = c.changed.size() < c.bytes.size();
+        const ScanOutcome before = reference_outcome(c.bytes, "golf");
+        const ScanOutcome after = reference_outcome(c.changed, "golf");
+        MemoryAheadFile file{c.bytes};
+        file.piece = 700;
+        file.change_at = c.change_at;
+        file.changed = c.changed;
+        ListSource source = memory_ahead_source(file);
+        const ScanOutcome got = outcome_of(source, "golf");
+        ASSERT_GE(file.slot_windows, c.change_at) << "the change came while the helpers searched";
+        if (!cut) {
+            EXPECT_EQ(got.failure, after.failure);
+            EXPECT_EQ(got.lines, after.lines);
+            continue;
+        }
+        EXPECT_EQ(got.failure, 57);
+        ASSERT_LE(got.lines.size(), before.lines.size());
+        EXPECT_TRUE(std::equal(got.lines.begin(), got.lines.end(), before.lines.begin()));
     }
 }
 
