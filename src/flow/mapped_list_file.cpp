@@ -288,7 +288,7 @@ std::size_t helpers_wanted() {
 
 // Signals go to the program's own thread, all but those a helper's own
 // reads raise there (a page of the file that is gone).
-void block_signals_of_the_program() {
+void helper_thread_starts() {
     sigset_t all;
     sigfillset(&all);
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigdelset(&all, sig);
@@ -312,6 +312,7 @@ bool give_helpers_windows(Mapping& mapping, ListSource& source, std::size_t help
     source.piece = list_piece_size ? list_piece_size
                                    : page_ceil(std::max<std::size_t>(list_window_size / 2 / source.slots, 1 << 20));
     source.margin = std::max<std::size_t>(source.piece / 4, 4096);
+    source.thick = 4096;
     madvise(mapping.whole, mapping.whole_size, MADV_SEQUENTIAL);
     return true;
 }
@@ -343,7 +344,7 @@ ListSource mapped_or_read_source(int fd, ListSource read_source) {
         source.map_slot = [mapping](std::size_t slot, std::uint64_t offset, std::size_t length) {
             return mapping->slot_window(slot, offset, length);
         };
-        source.helper_starts = block_signals_of_the_program;
+        source.helper_starts = helper_thread_starts;
     }
     return source;
 }

@@ -26,6 +26,7 @@ constexpr std::uint8_t lf = 10, cr = 13;
 constexpr std::size_t batch_lines = 1024;
 constexpr auto wait_step = std::chrono::milliseconds(5);
 
+
 // How a helper's search of a piece ended.
 enum class PieceEnd { whole, ctrl_z, failed, unbounded };
 
@@ -310,6 +311,10 @@ AheadTaken take_lines_ahead(LinesAhead& a, const std::string_view*& first, const
         if (p.how == PieceEnd::ctrl_z) return AheadTaken::ctrl_z;
         a.resume_at = p.end;
         a.taking = false;
+        if (p.lines.size() * a.source->thick > p.end - p.start) {
+            resume_at = a.resume_at;
+            return AheadTaken::alone;
+        }
         Pool& pl = pool();
         {
             std::lock_guard<std::mutex> held(pl.lock);

@@ -5,9 +5,10 @@
 // A piece runs from a line end that is certain wherever the line began (a CR
 // with no LF before it, and its LF) to the next such one; its lines are the
 // file's own, searched by the same finder. Where a piece's bounds cannot be
-// found near its bytes, or the pieces do not meet, the scan goes on by itself
-// from the last piece taken, and it always reads the file's last piece itself,
-// so that a file that grows or shrinks under it ends as it would alone.
+// found near its bytes, or the pieces do not meet, or reports come thick, the
+// scan goes on by itself from the last piece taken, and it always reads the
+// file's last piece itself, so that a file that grows or shrinks under it
+// ends as it would alone.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -90,7 +90,8 @@ TEST_F(MappedListFile, ReportsEveryLineAcrossTheWindowSeams) {
         open_list_file(dir.file("SUBS.1"));
         ListSource source = list_file_source();
         ASSERT_TRUE(source.map) << "a regular file is mapped";
-        EXPECT_EQ(static_cast<bool>(source.map_slot), h.helpers > 0);
+        // A 32-bit process has no room to map a list file whole for them.
+        EXPECT_EQ(static_cast<bool>(source.map_slot), h.helpers > 0 && sizeof(void*) == 8);
         Outcome got = scan(source);
         EXPECT_EQ(got.failure, 0);
         ASSERT_EQ(got.lines.size(), 40000u);

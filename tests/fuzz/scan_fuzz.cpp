@@ -17,7 +17,8 @@
 namespace {
 
 // Helper threads search pieces of the file ahead, of sizes the input
-// chooses; with 0x10 the file grows or is cut at a helper's window the
+// chooses, the scan going on by itself where reports come thick with 0x40;
+// with 0x10 the file grows or is cut at a helper's window the
 // input chooses. Grown, the lines are those of the grown file; cut, the
 // scan fails with 57 after no more than the lines of the file as it was.
 void fuzz_ahead(const std::string& file, const std::string& subject, const ScanOutcome& expected,
@@ -27,6 +28,7 @@ void fuzz_ahead(const std::string& file, const std::string& subject, const ScanO
     ahead.slots = ahead.helpers + reads % 3;
     ahead.piece = 16 + static_cast<std::size_t>(seed) * 13;
     ahead.margin = 1 + static_cast<std::size_t>(reads) * 7;
+    ahead.thick = flags & 0x40 ? 20 + reads : 0;
     const bool change = (flags & 0x10) != 0;
     const bool grow = change && (flags & 0x20) != 0;
     if (change) {

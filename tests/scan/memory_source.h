@@ -67,7 +67,7 @@ inline ListSource memory_window_source(MemoryWindows& file) {
 struct MemoryAheadFile {
     std::string bytes;
     std::size_t window = 4096, page = 64;  // the scan's own windows
-    std::size_t helpers = 3, slots = 4, piece = 1000, margin = 300;
+    std::size_t helpers = 3, slots = 4, piece = 1000, margin = 300, thick = 0;
     std::size_t change_at = 0;  // 0: the file never changes
     std::string changed{};
     std::mutex lock{};
@@ -118,5 +118,6 @@ inline ListSource memory_ahead_source(MemoryAheadFile& file) {
     source.slots = file.slots;
     source.piece = file.piece;
     source.margin = file.margin;
+    source.thick = file.thick;
     return source;
 }

@@ -39,8 +39,9 @@ inline ScanOutcome windowed_outcome(const std::string& bytes, const std::string&
 
 // Through helper threads that search pieces of the given size ahead.
 inline ScanOutcome ahead_outcome(const std::string& bytes, const std::string& subject, std::size_t helpers,
-                                 std::size_t piece, std::size_t margin) {
+                                 std::size_t piece, std::size_t margin, std::size_t thick = 0) {
     MemoryAheadFile file{bytes};
+    file.thick = thick;
     file.helpers = helpers;
     file.slots = helpers + 1;
     file.piece = piece;

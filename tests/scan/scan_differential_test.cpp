@@ -32,11 +32,12 @@ constexpr WindowSize window_sizes[] = {{128, 64}, {4096 + 64, 64}, {40000, 4096}
 
 // Helper threads that search pieces ahead: pieces whose bounds are often not
 // found near them (a margin smaller than many lines), pieces of a few lines,
-// and pieces whose bounds may lie past the next piece.
+// pieces whose bounds may lie past the next piece, and a scan that goes on by
+// itself behind a piece where reports come thick.
 struct AheadSize {
-    std::size_t helpers, piece, margin;
+    std::size_t helpers, piece, margin, thick;
 };
-constexpr AheadSize ahead_sizes[] = {{3, 211, 90}, {2, 1500, 700}, {4, 9000, 100000}};
+constexpr AheadSize ahead_sizes[] = {{3, 211, 90, 0}, {2, 1500, 700, 0}, {4, 9000, 100000, 0}, {2, 2000, 500, 400}};
 
 void expect_same(const std::string& bytes, const std::string& subject, const std::string& what) {
     const ScanOutcome expected = reference_outcome(bytes, subject);
@@ -51,8 +52,9 @@ void expect_same(const std::string& bytes, const std::string& subject, const std
     for (WindowSize size : window_sizes)
         compare(windowed_outcome(bytes, subject, size.window, size.page), "windows of " + std::to_string(size.window));
     for (AheadSize size : ahead_sizes)
-        compare(ahead_outcome(bytes, subject, size.helpers, size.piece, size.margin),
-                std::to_string(size.helpers) + " helpers, pieces of " + std::to_string(size.piece));
+        compare(ahead_outcome(bytes, subject, size.helpers, size.piece, size.margin, size.thick),
+                std::to_string(size.helpers) + " helpers, pieces of " + std::to_string(size.piece) +
+                    (size.thick ? ", alone where reports come thick" : ""));
 }
 
 // A reportable line: fixed columns and a description.
