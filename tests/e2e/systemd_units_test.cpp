@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -39,9 +38,18 @@ std::pair<std::string, int> shell(const std::string& command) {
 
 // The value of a key, "" if the unit has none.
 std::string value_of(const std::string& unit, const std::string& key) {
-    std::smatch m;
-    std::regex line("(^|\n)" + key + "=([^\n]*)");
-    return std::regex_search(unit, m, line) ? m[2].str() : "";
+    std::stringstream lines(unit);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+    return "";
+}
+
+// The word after `word` in a line, "" if there is none.
+std::string word_after(const std::string& text, const std::string& word) {
+    std::stringstream words(text);
+    for (std::string w; words >> w;)
+        if (w == word && words >> w) return w;
+    return "";
 }
 
 // Copies of the units in a directory of their own, the service naming the
@@ -51,8 +59,9 @@ struct UnitCopies {
     UnitCopies() {
         dir.write("kestrel.socket", read_file(units + "kestrel.socket"));
         std::string service = read_file(units + "kestrel@.service");
-        service = std::regex_replace(service, std::regex("ExecStart=/usr/bin/kestrel"),
-                                     std::string("ExecStart=") + KESTREL_BINARY);
+        const std::string installed = "ExecStart=/usr/bin/kestrel";
+        std::size_t at = service.find(installed);
+        if (at != std::string::npos) service.replace(at, installed.size(), std::string("ExecStart=") + KESTREL_BINARY);
         dir.write("kestrel@.service", service);
     }
 };
@@ -71,10 +80,12 @@ TEST(SystemdUnits, VerifyCleanAndTheServiceIsSandboxed) {
     // sandbox as shipped scores 0.2.
     auto [rated, rating] =
         shell("cd " + copies.dir.path + " && systemd-analyze security --offline=yes --threshold=10 ./kestrel@.service");
-    std::smatch score;
-    ASSERT_TRUE(std::regex_search(rated, score, std::regex("Overall exposure level for [^:]*: ([0-9.]+) ([A-Z]+)")))
-        << rated;
-    std::printf("systemd-analyze security: %s %s\n", score[1].str().c_str(), score[2].str().c_str());
+    // "→ Overall exposure level for kestrel@i.service: 0.2 SAFE 😀"
+    std::size_t overall = rated.find("Overall exposure level for ");
+    ASSERT_NE(overall, std::string::npos) << rated;
+    std::size_t from = rated.find(": ", overall), to = rated.find('\n', overall);
+    ASSERT_NE(from, std::string::npos) << rated;
+    std::printf("systemd-analyze security: %s\n", rated.substr(from + 2, to - from - 2).c_str());
     EXPECT_EQ(rating, 0) << "exposure over 1.0:\n" << rated;
 }
 
@@ -87,17 +98,13 @@ TEST(SystemdUnits, EachCallerIsHandedOverAloneToATelnetService) {
     EXPECT_EQ(value_of(service, "StandardOutput"), "socket");
     EXPECT_EQ(value_of(service, "StandardError"), "journal") << "never the caller's connection";
     // The directory the program is sent to is the one systemd makes for it.
-    std::smatch m;
     const std::string exec = value_of(service, "ExecStart");
-    ASSERT_TRUE(std::regex_search(exec, m, std::regex("--directory (\\S+)"))) << exec;
-    EXPECT_EQ(m[1].str(), "/var/lib/" + value_of(service, "StateDirectory"));
+    EXPECT_EQ(word_after(exec, "--directory"), "/var/lib/" + value_of(service, "StateDirectory")) << exec;
     // The limit the unit puts on a run lies beyond the program's own.
-    ASSERT_TRUE(std::regex_search(exec, m, std::regex("--minutes (\\d+)"))) << exec;
-    int minutes = std::stoi(m[1].str());
-    std::smatch max;
-    const std::string runtime = value_of(service, "RuntimeMaxSec");
-    ASSERT_TRUE(std::regex_match(runtime, max, std::regex("(\\d+)min"))) << runtime;
-    EXPECT_GT(std::stoi(max[1].str()), minutes);
+    const std::string minutes = word_after(exec, "--minutes"), runtime = value_of(service, "RuntimeMaxSec");
+    ASSERT_FALSE(minutes.empty()) << exec;
+    ASSERT_TRUE(runtime.ends_with("min")) << runtime;
+    EXPECT_GT(std::stoi(runtime), std::stoi(minutes));
 }
 
 // The service's options as the program reads them: no usage error, only the
