@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/break_key.h"
+#include "backend/frame_pump.h"
+#include "backend/glyph_bytes.h"
+#include "backend/key_feed.h"
 #include "console/console_hooks.h"
 #include "console/failure.h"
 #include "console/program_end.h"
@@ -19,14 +21,9 @@
 #include "door/door_glyphs.h"
 #include "door/door_line.h"
 #include "door/drop_file.h"
-#include "backend/glyph_bytes.h"
-#include "terminal/key_input.h"
-#include "backend/plain_rows.h"
-#include "backend/renderer.h"
 
 namespace {
 
-constexpr long frame_interval_ms = 15;
 // Frames wait while this much is still on its way to a slow caller; the next
 // frame's diff brings the screen up to date in one go.
 constexpr std::size_t frame_backlog = 16 * 1024;
@@ -52,25 +49,18 @@ void ended_by(DoorEnd why) {
 }
 long time_limit_at = 0;  // when the caller's minutes run out
 long idle_ms = 0;
-Renderer renderer;
-PlainRows plain_rows;  // what an ASCII caller was given of each row
-long last_frame_ms = -frame_interval_ms;
-bool frame_pending = false;
-int pending_bells = 0;
+Renderer& renderer = frame_pump.renderer;
 int keys_since_wait = 0;
 
-void send_frame() {
-    if (!ansi || caller_gone()) return;
+// A frame goes to a caller still there, once the line has taken most of the
+// last; until then it stays pending.
+bool frame_may_go(long) {
+    if (!ansi || caller_gone()) return false;
     if (bytes_waiting_for_caller() > frame_backlog) {
-        frame_pending = true;
-        return;
+        frame_pump.frame_pending = true;
+        return false;
     }
-    Bytes out;
-    render_frame(renderer, screen, out);
-    for (; pending_bells > 0; --pending_bells) out += '\a';
-    if (!out.empty()) send_to_caller(out);
-    last_frame_ms = monotonic_ms();
-    frame_pending = false;
+    return true;
 }
 
 // Brings in what the caller typed, as long as the type-ahead has room. The
@@ -85,7 +75,7 @@ int take_caller_keys(long now) {
     read_from_caller(data, room ? read_limit : drop_limit);
     feed_key_bytes(data, now);
     typing_breaks_only = !room;
-    int typed = take_arrived_keys(now, false);
+    int typed = type_fed_keys(now);
     typing_breaks_only = false;
     for (int breaks = caller_breaks(); breaks > 0; --breaks, ++typed) type_key(ctrl_break_key());
     keys_since_wait += typed;
@@ -105,67 +95,17 @@ bool time_is_up(long now) {
     return true;
 }
 
-void frame_if_due() {
-    long now = monotonic_ms();
-    if (now - last_frame_ms < frame_interval_ms) return;
-    send_frame();
-    take_caller_keys(now);
-}
+// A long search goes on listening: a hang-up ends it, and the caller's
+// minutes run out in it as anywhere.
+void time_limit_while_busy(long now) { time_is_up(now); }
 
-void on_changed() {
-    frame_pending = true;
-    frame_if_due();
-}
-
-// A long search goes on drawing, and goes on listening: a hang-up ends it,
-// the caller's minutes run out in it as anywhere, and the caller's break
-// (Ctrl+C, Alt+Del, telnet's Interrupt Process or Break) ends it at once
-// with the break exit, as at the console.
-long last_read_ms = 0;
-
-void on_busy() {
-    long now = monotonic_ms();
-    time_is_up(now);
-    if (frame_pending) {
-        frame_if_due();
-    } else if (now - last_read_ms >= frame_interval_ms) {
-        take_caller_keys(now);
-        last_read_ms = now;
-    }
-    if (break_key_waiting(true)) throw BreakKey{};
-}
-
-// An ASCII caller's rows go out as they stand whenever the program waits.
-void rows_to_caller() {
-    Bytes out;
-    write_plain_rows(plain_rows, renderer.look, screen, out);
-    send_to_caller(out);
-}
-
-void rows_leaving_caller(bool whole_screen) {
-    Bytes out;
-    plain_rows_leaving(plain_rows, renderer.look, screen, whole_screen, out);
-    send_to_caller(out);
-}
-
-// Before a wait: the screen as the caller's emulation takes it.
-void on_present() {
-    if (ansi) send_frame();
-    else rows_to_caller();
-}
-
-void on_bell() {
-    if (!ansi) return send_to_caller("\a");
-    if (pending_bells < 8) ++pending_bells;
-}
-
-void on_collect_keys() { take_caller_keys(monotonic_ms()); }
+void take_keys_while_busy(long now) { take_caller_keys(now); }
 
 bool on_wait_for_keys() {
     long now = monotonic_ms();
     if (take_caller_keys(now) > 0) return true;
     keys_since_wait = 0;
-    on_present();
+    pump_present();
     long idle_at = now + idle_ms;
     for (;;) {
         now = monotonic_ms();
@@ -178,21 +118,21 @@ bool on_wait_for_keys() {
             time_is_up(now);
             return false;
         }
-        if (frame_pending) send_frame();
+        if (frame_pump.frame_pending) pump_frame();
         if (take_caller_keys(now) > 0) return true;
         long deadline = std::min(time_limit_at, idle_at);
         int timeout = key_timeout_ms(now);
         if (timeout < 0 || deadline - now < timeout) timeout = static_cast<int>(deadline - now);
-        if (frame_pending && (timeout < 0 || timeout > frame_interval_ms)) timeout = frame_interval_ms;
+        if (frame_pump.frame_pending && (timeout < 0 || timeout > frame_interval_ms)) timeout = frame_interval_ms;
         wait_on_caller(true, timeout, now);
     }
 }
 
 void on_pause_ms(int ms) {
-    on_present();
+    pump_present();
     long until = monotonic_ms() + ms;
     for (long now = monotonic_ms(); now < until; now = monotonic_ms()) {
-        if (frame_pending) send_frame();
+        if (frame_pump.frame_pending) pump_frame();
         wait_on_caller(false, static_cast<int>(until - now), now);
     }
 }
@@ -257,16 +197,16 @@ void take_caller(const DoorSettings& settings, const CallerLine& line) {
     time_limit_at = now + static_cast<long>(std::min(most_ms, 1LL * line.minutes * door_minute_ms()));
     idle_ms = settings.idle_minutes * door_minute_ms();
     keys_since_wait = 0;
-    pending_bells = 0;
-    frame_pending = false;
-    last_frame_ms = now - frame_interval_ms;
 
     // The caller hears nothing from here, and nothing sounds at the board.
     use_silent_tone_output();
     input_redirected = false;
     output_redirected = false;
     console_hooks = ConsoleHooks{};
-    renderer = Renderer{};
+    frame_pump = FramePump{.gate = frame_may_go,
+                           .sink = send_to_caller,
+                           .take_keys = take_keys_while_busy,
+                           .busy_step = time_limit_while_busy};
     renderer.look.utf8 = false;
     renderer.look.rows = screen_rows;
     renderer.look.cols = screen_cols;
@@ -274,27 +214,20 @@ void take_caller(const DoorSettings& settings, const CallerLine& line) {
         renderer.look.bbs_ansi = true;
         renderer.look.glyph_bytes = door_glyph_bytes;
         forget_shown(renderer);
-        console_hooks.changed = on_changed;
-        console_hooks.busy = on_busy;
-        console_hooks.present = on_present;
     } else {
         // A caller without ANSI sees the screen as the rows a reader would,
         // in ASCII look-alikes, as a terminal that takes no escape sequences
         // does; the client echoes nothing (the door said it would).
         renderer.look.glyph_bytes = ascii_glyph_bytes;
-        plain_rows = PlainRows{};
-        console_hooks.present = on_present;
-        console_hooks.rows_leaving = rows_leaving_caller;
-        console_hooks.busy = on_busy;
+        frame_pump.rows = true;
     }
-    console_hooks.bell = on_bell;
+    pump_hooks(console_hooks, true);
     console_hooks.wait_for_keys = on_wait_for_keys;
-    console_hooks.collect_keys = on_collect_keys;
     console_hooks.pause_ms = on_pause_ms;
     key_decoding = KeyDecoding{};
     key_decoding.utf8 = false;
     key_decoding.bbs = true;
-    set_fed_key_source();
+    start_key_feed(true);
 
     open_door_line(line.in, line.out, line.telnet);
     // Whatever the board left on the caller's screen goes first.
@@ -362,9 +295,7 @@ void close_door() {
     try {
         if (!caller_gone()) {
             Bytes out;
-            if (ansi) render_end(renderer, screen, out);
-            else end_plain_rows(plain_rows, renderer.look, screen, out);
-            for (; pending_bells > 0; --pending_bells) out += '\a';
+            pump_last_bytes(out);
             send_to_caller(out);
         }
     } catch (const ProgramEnd&) {

@@ -12,8 +12,8 @@
 #include "console/program_end.h"
 #include "door/door_clock.h"
 #include "door/telnet.h"
-#include "terminal/key_input.h"
-#include "terminal/signals.h"
+#include "backend/key_feed.h"
+#include "backend/signals.h"
 
 namespace {
 

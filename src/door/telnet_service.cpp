@@ -8,9 +8,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "backend/key_feed.h"
 #include "console/sysop_log.h"
 #include "door/door_line.h"
-#include "terminal/key_input.h"
 
 namespace {
 

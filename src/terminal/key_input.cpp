@@ -2,34 +2,11 @@
 
 #include <cerrno>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
-
-#include "console/bytes.h"
-#include "console/type_ahead.h"
-#include "backend/cursor_reports.h"
-#include "terminal/signals.h"
-
-KeyDecoding key_decoding;
-bool ctrl_z_stops = false;
-bool dropping_cursor_reports = false;
-bool typing_breaks_only = false;
 
 namespace {
 
 int source_fd = -1;
-bool decoding = false;
-bool ended = false;
-Bytes pending;          // bytes of a sequence not yet complete
-long last_arrival = 0;  // when its last byte came
-long head_since = 0;    // since when the sequence at its head has waited
-
-// Bytes join the pending ones; with none before them they start a sequence.
-void join_pending(const char* bytes, std::size_t size, long now_ms) {
-    if (pending.empty()) head_since = now_ms;
-    pending.append(bytes, size);
-    last_arrival = now_ms;
-}
 
 bool readable(int fd) {
     pollfd pfd{fd, POLLIN, 0};
@@ -41,97 +18,27 @@ void read_chunk(long now_ms) {
     char buf[4096];
     ssize_t n = read(source_fd, buf, sizeof buf);
     if (n > 0) {
-        join_pending(buf, static_cast<std::size_t>(n), now_ms);
+        feed_key_bytes(buf, static_cast<std::size_t>(n), now_ms);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        ended = true;
+        end_key_feed();
     }
-}
-
-// The Esc timeout counts from a sequence's first byte, so that bytes that
-// keep coming hold nothing back for longer: the one at the head has waited
-// since head_since, one begun behind it no longer than the last arrival.
-int decode_pending(long now_ms) {
-    int typed = 0;
-    std::size_t at = 0;
-    bool timed_out = now_ms - head_since >= esc_timeout_ms || ended;
-    const bool later_timed_out = now_ms - last_arrival >= esc_timeout_ms || ended;
-    // A report cut short waits for the rest, as a key's sequence would.
-    std::size_t unfinished = decoding && dropping_cursor_reports ? drop_cursor_reports(pending) : Bytes::npos;
-    std::size_t limit = unfinished != Bytes::npos && !timed_out ? unfinished : pending.size();
-    const auto* p = reinterpret_cast<const std::uint8_t*>(pending.data());
-    if (!decoding && limit > 0) {
-        // Bytes from a file are keys as they stand.
-        type_char_keys(p, limit);
-        typed = static_cast<int>(limit);
-        at = limit;
-    }
-    while (at < limit) {
-        if (p[at] == 26 && ctrl_z_stops) {
-            ++at;
-            stop_by_request();
-            continue;
-        }
-        Decoded d = decode_key(p + at, limit - at, timed_out || limit < pending.size(), key_decoding);
-        if (d.result == Decode::again) break;
-        if (d.result == Decode::key && (!typing_breaks_only || d.key.ctrl_break || d.key == char_key(3))) {
-            type_key(d.key);
-            ++typed;
-        }
-        at += d.used;
-        timed_out = later_timed_out;
-    }
-    pending.erase(0, at);
-    if (at > 0) head_since = last_arrival;
-    return typed;
 }
 
 }  // namespace
 
 void set_key_source(int fd, bool decode) {
     source_fd = fd;
-    decoding = decode;
-    ended = fd < 0;
-    pending.clear();
+    start_key_feed(decode);
+    if (fd < 0) end_key_feed();
 }
 
-void put_back_key_bytes(const Bytes& bytes, long now_ms) {
-    if (bytes.empty()) return;
-    pending.insert(0, bytes);
-    head_since = last_arrival = now_ms;
-}
-
-void set_fed_key_source() {
-    source_fd = -1;
-    decoding = true;
-    ended = false;
-    pending.clear();
-}
-
-void feed_key_bytes(const Bytes& bytes, long now_ms) {
-    if (!bytes.empty()) join_pending(bytes.data(), bytes.size(), now_ms);
-}
-
-int key_source_fd() { return ended ? -1 : source_fd; }
-bool key_source_ended() { return ended && pending.empty(); }
+int key_source_fd() { return key_feed_ended() ? -1 : source_fd; }
+bool key_source_ended() { return key_feed_used_up(); }
 
 int take_arrived_keys(long now_ms, bool read_input) {
     // A full chunk may have more behind it; a few chunks at a time keep a
     // flood of input from starving the screen.
-    for (int chunk = 0; read_input && chunk < 16 && !ended && source_fd >= 0 && readable(source_fd); ++chunk)
+    for (int chunk = 0; read_input && chunk < 16 && !key_feed_ended() && source_fd >= 0 && readable(source_fd); ++chunk)
         read_chunk(now_ms);
-    int typed = pending.empty() ? 0 : decode_pending(now_ms);
-    for (int breaks = break_signals.exchange(0); breaks > 0; --breaks, ++typed) type_key(ctrl_break_key());
-    return typed;
-}
-
-int key_timeout_ms(long now_ms) {
-    if (pending.empty()) return -1;
-    long left = head_since + esc_timeout_ms - now_ms;
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-long monotonic_ms() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+    return type_fed_keys(now_ms);
 }

@@ -4,20 +4,17 @@
 #include <string>
 #include <unistd.h>
 
-#include "console/break_key.h"
-#include "console/console_hooks.h"
-#include "console/failure.h"
-#include "console/line_entry.h"
-#include "console/program_end.h"
-#include "console/screen.h"
-#include "console/type_ahead.h"
-#include "terminal/environment.h"
+#include "backend/frame_pump.h"
 #include "backend/glyph_bytes.h"
-#include "terminal/key_input.h"
-#include "backend/plain_rows.h"
 #include "backend/plain_text.h"
 #include "backend/renderer.h"
-#include "terminal/signals.h"
+#include "backend/signals.h"
+#include "console/console_hooks.h"
+#include "console/failure.h"
+#include "console/program_end.h"
+#include "console/screen.h"
+#include "terminal/environment.h"
+#include "terminal/key_input.h"
 #include "terminal/standard_output.h"
 #include "terminal/terminal_probe.h"
 #include "terminal/terminal_profile.h"
@@ -25,52 +22,45 @@
 
 namespace {
 
-// While the program writes without waiting, frames go out at most this often:
-// a long search shows progress without drawing every step.
-constexpr long frame_interval_ms = 15;
-
 bool opened = false;
 TerminalProfile profile;  // what the environment says of the terminal
-Renderer renderer;     // what the terminal can do and what it shows
+Renderer& renderer = frame_pump.renderer;  // what the terminal can do and what it shows
 PlainText plain_text;  // the column of a terminal that takes plain lines
-PlainRows plain_rows;  // what a dumb terminal was given of each row
-bool writing_rows = false;  // a dumb terminal gets the screen as rows
 bool drawing = false;  // a terminal shows the screen
-long last_frame_ms = -frame_interval_ms;
-bool frame_pending = false;  // the model changed since the last frame
-int pending_bells = 0;
 
 // Frames skipped while the program was a background job: the screen is drawn
 // again whole once it is in the foreground.
 bool frames_missed = false;
 
-void send_frame() {
+// A frame goes to a terminal that draws, in the foreground; a resize first
+// asks the terminal its size and draws everything again.
+bool frame_may_go(long now) {
     bool resized = redraw_wanted.exchange(false);
-    if (!drawing) return;
+    if (!drawing) return false;
     // A background job leaves the terminal to the one in the foreground; the
     // continue signal that comes with `fg` asks for the redraw.
     if (!tty_in_foreground()) {
         frames_missed = true;
-        return;
+        return false;
     }
     if (frames_missed) resized = true;
     frames_missed = false;
-    Bytes out;
     if (resized) {
         tty_size(&renderer.look.rows, &renderer.look.cols);
         forget_shown(renderer);
         renderer.shown.erase_outside = true;
     }
-    long now = monotonic_ms();
     renderer.blinking_glyphs_hidden = renderer.look.software_blink && blink_hidden_at(now);
-    render_frame(renderer, screen, out);
-    for (; pending_bells > 0; --pending_bells) out += '\a';
-    if (!out.empty()) write_all(tty_fd, out.data(), out.size());
+    return true;
+}
+
+void frame_to_terminal(const Bytes& out) { write_all(tty_fd, out.data(), out.size()); }
+
+// The bytes that put the terminal back, as the last frame leaves it.
+void keep_restore_bytes() {
     Bytes end;
     append_end_sequence(renderer, screen, end);
     set_restore_bytes(end);
-    last_frame_ms = now;
-    frame_pending = false;
 }
 
 // Under software blink, while a blinking glyph is in sight: when the next
@@ -80,49 +70,23 @@ long next_blink_ms(long now) {
     return renderer.shown.blink_hidden != blink_hidden_at(now) ? now : next_blink_toggle_ms(now);
 }
 
-void frame_if_due() {
-    long now = monotonic_ms();
-    if (now - last_frame_ms < frame_interval_ms) return;
-    send_frame();
-    // Keys typed while the program is busy join the type-ahead now, as they
-    // would on the PC.
-    take_arrived_keys(now, !input_redirected);
-}
+// A resize's redraw and a blink toggle that fall due while the program is
+// busy go out within one interval.
+bool redraw_or_blink_due(long now) { return redraw_wanted || next_blink_ms(now) == now; }
 
-void on_changed() {
-    frame_pending = true;
-    frame_if_due();
-}
+// Keys typed at the terminal while the program is busy; a key file is read
+// only when the program waits for a key.
+void take_keys_while_busy(long now) { take_arrived_keys(now, !input_redirected); }
 
-// A change held back before a busy stretch goes out within one interval, and
-// so do a resize's redraw and a blink toggle that fall due while it runs.
-//
-// The break acts at once during a scan, whatever the file holds: a search
-// with no end has no other way out. Ctrl+C counts only when typed at the
-// terminal; a key file's byte 3 belongs to the line entry that reads it.
-constexpr long break_look_interval_ms = 10;
-long last_break_look_ms = -break_look_interval_ms;
-
-void on_busy() {
-    if (frame_pending || redraw_wanted) frame_if_due();
-    else if (long now = monotonic_ms(); next_blink_ms(now) == now) frame_if_due();
-    long now = monotonic_ms();
-    if (now - last_break_look_ms < break_look_interval_ms) return;
-    last_break_look_ms = now;
-    take_arrived_keys(now, !input_redirected);
-    if (break_key_waiting(!input_redirected)) throw BreakKey{};
-}
-
-void rows_to_dumb_terminal();
-
+// Standard output is flushed before a frame, and after a dumb terminal's rows.
 void on_present() {
-    if (writing_rows) return rows_to_dumb_terminal();
-    flush_standard_output();
-    send_frame();
-}
-
-void on_bell() {
-    if (pending_bells < 8) ++pending_bells;
+    if (frame_pump.rows) {
+        pump_present();
+        flush_standard_output();
+    } else {
+        flush_standard_output();
+        pump_present();
+    }
 }
 
 // Sleeps in poll() on the key source and the signal pipe until a key is typed,
@@ -130,7 +94,7 @@ void on_bell() {
 bool wait_for_events(long deadline_ms, bool want_keys) {
     for (;;) {
         long now = monotonic_ms();
-        if (redraw_wanted || next_blink_ms(now) == now) send_frame();
+        if (redraw_wanted || next_blink_ms(now) == now) pump_frame();
         if (want_keys && take_arrived_keys(now) > 0) return true;
         if (want_keys && key_source_ended()) return false;
         int timeout = want_keys ? key_timeout_ms(now) : -1;
@@ -148,8 +112,6 @@ bool wait_for_events(long deadline_ms, bool want_keys) {
         drain_signal_wake();
     }
 }
-
-void on_collect_keys() { take_arrived_keys(monotonic_ms(), !input_redirected); }
 
 bool on_wait_for_keys() {
     // Keys typed ahead, or read from a file, end the wait at once: nothing
@@ -206,26 +168,6 @@ void text_to_plain_terminal(const Bytes& bytes) {
 
 void bell_to_plain_terminal() { text_to_standard_output("\a"); }
 
-// A terminal that shows what is typed showed the entry as it stands.
-PlainRows& plain_rows_now() {
-    plain_rows.entry_size = line_entry_text().size();
-    return plain_rows;
-}
-
-// A dumb terminal's rows go out as they stand whenever the program waits.
-void rows_to_dumb_terminal() {
-    Bytes out;
-    write_plain_rows(plain_rows_now(), renderer.look, screen, out);
-    text_to_standard_output(out);
-    flush_standard_output();
-}
-
-void rows_leaving_dumb_terminal(bool whole_screen) {
-    Bytes out;
-    plain_rows_leaving(plain_rows_now(), renderer.look, screen, whole_screen, out);
-    text_to_standard_output(out);
-}
-
 }  // namespace
 
 void open_terminal() {
@@ -239,11 +181,12 @@ void open_terminal() {
         console_hooks.text_room = standard_output_room;
         console_hooks.text_kept = standard_output_kept;
     }
-    console_hooks.wait_for_keys = on_wait_for_keys;
-    console_hooks.collect_keys = on_collect_keys;
-    console_hooks.busy = on_busy;
-    console_hooks.pause_ms = on_pause_ms;
-    console_hooks.present = flush_standard_output;
+    frame_pump = FramePump{.gate = frame_may_go,
+                           .sink = frame_to_terminal,
+                           .after_frame = keep_restore_bytes,
+                           .take_keys = take_keys_while_busy,
+                           .frame_wanted = redraw_or_blink_due,
+                           .ctrl_c_breaks = !input_redirected};
 
     key_typed_codes = nullptr;
     dropping_cursor_reports = false;
@@ -262,7 +205,6 @@ void open_terminal() {
     // A terminal that takes no escape sequences gets the screen as rows of
     // plain text.
     drawing = have_tty && !profile.plain;
-    renderer = Renderer{};
     Bytes typed;  // keys typed while the terminal was asked
     // Before raw mode: a signal while the terminal is asked gives it back.
     install_signal_handlers(have_tty ? &local_terminal : nullptr);
@@ -278,23 +220,22 @@ void open_terminal() {
         renderer.look.erases_in_colour = profile.erases_in_colour;
         tty_size(&renderer.look.rows, &renderer.look.cols);
         forget_shown(renderer);
-        console_hooks.changed = on_changed;
-        console_hooks.present = on_present;
-        console_hooks.bell = on_bell;
     } else if (have_tty && !output_redirected) {
         // A dumb terminal shows the screen as the rows a reader would see.
-        writing_rows = true;
-        plain_rows = PlainRows{};
-        plain_rows.terminal_echoes = profile.terminal_echoes;
-        console_hooks.present = on_present;
-        console_hooks.rows_leaving = rows_leaving_dumb_terminal;
-        console_hooks.bell = bell_to_plain_terminal;
+        frame_pump.rows = true;
+        frame_pump.sink = text_to_standard_output;
+        frame_pump.plain_rows.terminal_echoes = profile.terminal_echoes;
     } else if (left_alone && !output_redirected) {
         output_redirected = true;
         plain_text = PlainText{};
         console_hooks.text_out = text_to_plain_terminal;
         console_hooks.bell = bell_to_plain_terminal;
     }
+    bool shows = drawing || frame_pump.rows;
+    pump_hooks(console_hooks, shows);
+    console_hooks.present = shows ? on_present : flush_standard_output;
+    console_hooks.wait_for_keys = on_wait_for_keys;
+    console_hooks.pause_ms = on_pause_ms;
     key_decoding = KeyDecoding{};
     key_decoding.utf8 = renderer.look.utf8;
     key_decoding.typed_codes = renderer.look.utf8 ? nullptr : key_typed_codes;
@@ -317,22 +258,21 @@ void close_terminal() {
     } catch (const Failure&) {
     } catch (const ProgramEnd&) {
     }
-    if (writing_rows) {
+    if (frame_pump.rows) {
         try {
             Bytes out;
-            end_plain_rows(plain_rows_now(), renderer.look, screen, out);
+            pump_last_bytes(out);
             text_to_standard_output(out);
             flush_standard_output();
         } catch (const Failure&) {
         } catch (const ProgramEnd&) {
         }
-        writing_rows = false;
+        frame_pump.rows = false;
     }
     if (drawing && tty_in_foreground()) {
         Bytes out;
         redraw_wanted = false;
-        render_end(renderer, screen, out);
-        for (; pending_bells > 0; --pending_bells) out += '\a';
+        pump_last_bytes(out);
         write_all(tty_fd, out.data(), out.size());
         set_restore_bytes({});
     }

@@ -27,8 +27,6 @@ volatile std::sig_atomic_t restore_current = 0;
 
 }  // namespace
 
-volatile std::sig_atomic_t tty_stalled = 0;
-volatile std::sig_atomic_t break_while_stalled = 0;
 
 namespace {
 
@@ -60,19 +58,19 @@ bool write_terminal(int fd, const char* p, std::size_t n) {
         if (w > 0) {
             p += w;
             n -= static_cast<std::size_t>(w);
-            tty_stalled = 0;
+            line_stalled = 0;
             break_while_stalled = 0;
             stalled_ms = 0;
             continue;
         }
         if (w < 0 && errno != EAGAIN && errno != EINTR) return false;
         if (w < 0 && errno == EINTR) continue;
-        tty_stalled = 1;
+        line_stalled = 1;
         if (break_while_stalled && stalled_ms >= stall_break_ms) {
             // Nothing can be shown any more, the break exit included: the
             // program ends by the break signal itself, as it would without a
             // handler, with the terminal's settings given back.
-            tty_stalled = 0;
+            line_stalled = 0;
             restore_tty();
             signal(SIGINT, SIG_DFL);
             raise(SIGINT);
@@ -81,7 +79,7 @@ bool write_terminal(int fd, const char* p, std::size_t n) {
         poll(&pfd, 1, poll_slice_ms);
         if (break_while_stalled) stalled_ms += poll_slice_ms;
     }
-    tty_stalled = 0;
+    line_stalled = 0;
     return true;
 }
 
@@ -191,3 +189,14 @@ void close_tty() {
     tty_fd = -1;
     tty_owned = false;
 }
+
+namespace {
+
+// Raw mode again, unless the shell has put the program in the background.
+void take_terminal_again() {
+    if (tty_in_foreground()) enter_raw_mode();
+}
+
+}  // namespace
+
+const HeldLine local_terminal{restore_tty, take_terminal_again};

@@ -3,6 +3,7 @@
 // standard input is the terminal), put into raw mode and given back.
 #include <csignal>
 
+#include "backend/signals.h"
 #include "console/bytes.h"
 
 extern int tty_fd;  // -1 with no terminal
@@ -43,9 +44,12 @@ void close_tty();
 // signal always finds the program able to act on it.
 bool write_all(int fd, const char* p, std::size_t n);
 
-// Set while a write waits on a terminal that takes nothing (flow control, a
-// stuck connection). A break signal that comes then sets break_while_stalled;
-// once the terminal has taken nothing for a second more, the program ends by
-// SIGINT, since not even the break exit could be shown.
-extern volatile std::sig_atomic_t tty_stalled;
-extern volatile std::sig_atomic_t break_while_stalled;
+// A write waits on a terminal that takes nothing (flow control, a stuck
+// connection) with line_stalled set. A break signal that comes then sets
+// break_while_stalled; once the terminal has taken nothing for a second
+// more, the program ends by SIGINT, since not even the break exit could be
+// shown.
+
+// The controlling terminal as the signal handlers hold it: given back in the
+// foreground only, taken again only there.
+extern const HeldLine local_terminal;

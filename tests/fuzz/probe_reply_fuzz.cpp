@@ -6,7 +6,7 @@
 // shortest one.
 #include <string>
 
-#include "terminal/terminal_probe.h"
+#include "backend/cursor_reports.h"
 #include "fuzz_check.h"
 #include "fuzz_targets.h"
 

@@ -27,7 +27,7 @@ const std::map<std::string, std::set<std::string>> allowed = {
     {"flow", {"flow", "scan", "console"}},
     {"backend", {"backend", "console"}},
     {"terminal", {"terminal", "backend", "console"}},
-    {"door", {"door", "terminal", "backend", "console"}},
+    {"door", {"door", "backend", "console"}},
     {"", {"", "console", "scan", "flow", "backend", "terminal", "door"}},
 };
 

@@ -1,15 +1,16 @@
-#include "terminal/signals.h"
+#include "backend/signals.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "terminal/tty.h"
 
 std::atomic<int> break_signals{0};
 std::atomic<bool> redraw_wanted{false};
 int signal_wake_fd = -1;
+volatile std::sig_atomic_t line_stalled = 0;
+volatile std::sig_atomic_t break_while_stalled = 0;
 
 namespace {
 
@@ -44,7 +45,7 @@ void wake() {
 }
 
 void on_break(int) {
-    if (tty_stalled) break_while_stalled = 1;
+    if (line_stalled) break_while_stalled = 1;
     break_signals.fetch_add(1);
     wake();
 }
@@ -93,11 +94,6 @@ void on_ending(int sig) {
     raise(sig);
 }
 
-// Raw mode again, unless the shell has put the program in the background.
-void take_terminal_again() {
-    if (tty_in_foreground()) enter_raw_mode();
-}
-
 void install(int sig, void (*handler)(int)) {
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
@@ -111,8 +107,6 @@ void install(int sig, void (*handler)(int)) {
 }
 
 }  // namespace
-
-const HeldLine local_terminal{restore_tty, take_terminal_again};
 
 void install_signal_handlers(const HeldLine* holding) {
     if (signal_wake_fd < 0) {

@@ -4,6 +4,7 @@
 // tcsetattr()), count or flag, and wake the main loop through a pipe; the
 // main loop does the rest.
 #include <atomic>
+#include <csignal>
 
 // SIGINT is Ctrl+Break: with the signal characters off it can only come from
 // outside (kill -INT). Counted here, typed into the type-ahead by the loop.
@@ -23,9 +24,11 @@ struct HeldLine {
     void (*take_again)();
 };
 
-// The controlling terminal: given back in the foreground only, taken again
-// only there.
-extern const HeldLine local_terminal;
+// Set by a back end while a write to its line waits on a line that takes
+// nothing; a break signal that comes meanwhile sets break_while_stalled, for
+// the writer to end on when the line stays stuck.
+extern volatile std::sig_atomic_t line_stalled;
+extern volatile std::sig_atomic_t break_while_stalled;
 
 // held: also give the line back on every signal whose default action ends
 // the program (then die by the signal as it would have), and on SIGTSTP
