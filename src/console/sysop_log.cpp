@@ -18,21 +18,18 @@ bool stderr_is_caller = false;
 int log_fd = -1;
 std::string log_path;
 
+// The log's socket, connected once it is there; false while it is not.
 bool connect_log() {
     if (log_fd >= 0) return true;
-    if (log_path.empty()) return false;
-    log_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (log_fd < 0) return false;
     sockaddr_un addr{};
+    if (log_path.empty() || log_path.size() >= sizeof addr.sun_path) return false;
     addr.sun_family = AF_UNIX;
-    if (log_path.size() >= sizeof addr.sun_path ||
-        (log_path.copy(addr.sun_path, sizeof addr.sun_path - 1),
-         connect(log_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)) {
-        close(log_fd);
-        log_fd = -1;
-        return false;
-    }
-    return true;
+    log_path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    log_fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (log_fd >= 0 && connect(log_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return true;
+    if (log_fd >= 0) close(log_fd);
+    log_fd = -1;
+    return false;
 }
 
 // One syslog line as syslog(3) sends it: "<priority>Mmm dd hh:mm:ss
