@@ -334,4 +334,33 @@ TEST(TelnetService, ARealTelnetClientThroughSocketActivation) {
     EXPECT_EQ(whole_directory(dir), before);
 }
 
+// Only a telnet service logs: a door's board keeps its own log, and a local
+// run has the sysop at the screen.
+TEST(TelnetService, DoorsAndLocalRunsLogNothing) {
+    TempDir dir;
+    write_kite_network(dir);
+    SysopLog log;
+    {
+        DoorBoard board(dir.path);
+        DoorCaller caller(board.port());
+        ASSERT_TRUE(board.accept_caller());
+        DoorStart how;
+        how.env = {log.env()};
+        board.start(how);
+        ASSERT_TRUE(caller.wait_for_text(title_prompt)) << caller.screen().text();
+        caller.hang_up();
+        ASSERT_TRUE(board.wait_for_exit());
+    }
+    PtyOptions opt;
+    opt.cwd = dir.path;
+    opt.env = {log.env()};
+    PtyRun run(opt);
+    ASSERT_TRUE(run.wait_for_text(title_prompt));
+    run.send(" ");
+    ASSERT_TRUE(run.wait_for_text(subject_prompt));
+    run.send("\r");
+    ASSERT_TRUE(run.wait_for_exit());
+    EXPECT_EQ(log.lines(1, 500).size(), 0u) << log.text();
+}
+
 }  // namespace
