@@ -133,6 +133,12 @@ void DoorBoard::start(const DoorStart& how) {
     std::string out_file = files_.file("stdout"), err_file = files_.file("stderr");
     pid_ = fork();
     if (pid_ == 0) {
+        // A process group of its own under the test, as a board starts a
+        // door: a group whose parent is outside it is never orphaned, so a
+        // stop reaches the door even where the whole test run is a group
+        // without a shell (setsid, a CI runner), which the kernel keeps
+        // job-control stops from.
+        setpgid(0, 0);
         if (chdir(cwd.c_str()) != 0) _exit(127);
         rlimit no_core{0, 0};  // signal deaths in tests leave no core files
         setrlimit(RLIMIT_CORE, &no_core);
