@@ -338,6 +338,17 @@ ListSource mapped_or_read_source(int fd, ListSource read_source) {
     source.read = std::move(read_source.read);
     source.map = [mapping](std::uint64_t offset) { return mapping->window_at(offset); };
     source.lost = &window_lost;
+    source.read_at = [fd](std::uint64_t offset, std::uint8_t* buf, std::size_t size) {
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = pread(fd, buf + got, size - got, static_cast<off_t>(offset + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) raise_errno(errno);
+            if (n == 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        return got;
+    };
     source.size = static_cast<std::uint64_t>(st.st_size);
     const std::size_t helpers = helpers_wanted();
     if (helpers > 0 && give_helpers_windows(*mapping, source, helpers)) {

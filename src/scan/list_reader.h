@@ -51,6 +51,7 @@ struct ListReader {
     std::size_t found_count = 0, found_next = 0;
     FoldedSubject folded;
     SubsLine plain_line;  // the last line the plain reader found reported
+    std::vector<std::uint8_t> run_block;  // a long run of empty lines, read
     // Helper threads that find the lines ahead, where the source has them,
     // started at the first search; their lines in hand, [ahead_line,
     // ahead_end), are each reported in turn before they are asked again.

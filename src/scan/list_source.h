@@ -25,6 +25,11 @@ struct ListSource {
     // the next call. Raises a Failure when the file shrank below what an
     // earlier window showed.
     std::function<ListWindow(std::uint64_t offset)> map = nullptr;
+    // Where it is set beside map: fills buf with up to size bytes of the
+    // file from offset on and returns how many, fewer only at the end of the
+    // file, read rather than seen through a window. A read the system
+    // refuses raises a Failure.
+    std::function<std::size_t(std::uint64_t offset, std::uint8_t* buf, std::size_t size)> read_at = nullptr;
     // Where it is set and nonzero, bytes of a window have been lost because
     // the file shrank under it: nothing seen since may be reported.
     const volatile std::sig_atomic_t* lost = nullptr;

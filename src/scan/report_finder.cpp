@@ -101,18 +101,65 @@ void check_region(ListReader& r) {
     r.checked_end = before_long_line(r, r.pos, after_line_end(r, k));
 }
 
+// The reader goes on from offset, a line start in the file, seen through
+// windows: the next look maps the window there, unless the bytes in hand
+// hold it.
+void go_on_from(ListReader& r, std::uint64_t offset) {
+    if (offset >= r.window_offset && offset - r.window_offset <= r.end && r.data) {
+        r.pos = static_cast<std::size_t>(offset - r.window_offset);
+        return;
+    }
+    r.window_offset = offset;
+    r.data = nullptr;
+    r.pos = r.end = r.checked_end = 0;
+    r.physical_end = r.end_confirmed = false;
+}
+
+// A run of CR LF pairs from the file's offset at on, read in blocks rather
+// than seen through the window: its bytes are looked at once, in the cache,
+// and the window's pages for them are never touched. Returns where the run
+// ends (the end of the file where it runs to it, or to what can be read).
+std::uint64_t crlf_run_read(ListReader& r, std::uint64_t at) {
+    constexpr std::size_t block = list_block_size;
+    r.run_block.resize(block);
+    for (;;) {
+        note_progress(r);
+        const std::size_t got = r.source->read_at(at, r.run_block.data(), block);
+        const std::size_t k = crlf_run_end(r.run_block.data(), 0, got);
+        at += k;
+        if (got < block || k + 2 <= got) return at;
+        // A CR last in the block: its LF is read with the next block.
+    }
+}
+
 // Empty lines ended by CR LF, one after another from pos, a line start: none
 // is reported and no page test runs for them, so a run of them is passed in
 // one look at its bytes, a megabyte at a time, before the region behind it
 // is checked. (Checking a region that such a run fills would walk it back
-// to its start for every line end it looks at.)
+// to its start for every line end it looks at.) A long run in a file seen
+// through windows is read instead where the source can read at an offset.
 void pass_blank_crlf_lines(ListReader& r) {
+    constexpr std::size_t long_run = 4096;
     for (;;) {
         note_progress(r);
-        const std::size_t to = std::min(r.end, r.pos + (std::size_t{1} << 20));
-        r.pos = crlf_run_end(r.data, r.pos, to);
-        if (r.pos + 2 <= to) return;  // something else stands at pos
-        if (to < r.end) continue;
+        if (r.source->read_at && r.source->map && r.end - r.pos >= 2 && r.data[r.pos] == 13) {
+            const std::size_t k = crlf_run_end(r.data, r.pos, std::min(r.end, r.pos + long_run));
+            if (k - r.pos < long_run) {
+                r.pos = k;
+                if (k + 2 <= r.end || r.physical_end) return;
+            } else {
+                go_on_from(r, crlf_run_read(r, r.window_offset + r.pos));
+                // A window to map there; its first bytes show what follows.
+                if (r.pos == r.end && !fill_list_buffer(r, longest_subs_line + 3)) return;
+                if (r.end - r.pos < 2 || r.data[r.pos] != 13 || r.data[r.pos + 1] != 10) return;
+                continue;
+            }
+        } else {
+            const std::size_t to = std::min(r.end, r.pos + (std::size_t{1} << 20));
+            r.pos = crlf_run_end(r.data, r.pos, to);
+            if (r.pos + 2 <= to) return;  // something else stands at pos
+            if (to < r.end) continue;
+        }
         // The bytes in hand end inside the pair at pos, if it is one.
         if (r.physical_end) return;
         fill_list_buffer(r, longest_subs_line + 3);
@@ -351,10 +398,8 @@ bool ahead_reported_view(ListReader& r, std::string_view& line) {
     if (taken == AheadTaken::ctrl_z) {
         r.ctrl_z = true;
     } else {
-        r.window_offset = resume_at;
+        go_on_from(r, resume_at);
         r.busy_mark = resume_at;
-        r.data = nullptr;
-        r.pos = r.end = r.checked_end = 0;
     }
     return false;
 }

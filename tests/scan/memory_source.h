@@ -32,6 +32,17 @@ inline ListSource memory_source(MemoryFile& file) {
     }};
 }
 
+// The file's bytes from an offset, read rather than seen, as a mapped file's
+// source also offers.
+inline auto memory_read_at(const std::string& bytes) {
+    return [&bytes](std::uint64_t offset, std::uint8_t* buf, std::size_t size) {
+        const auto from = static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size()));
+        const std::size_t n = std::min(size, bytes.size() - from);
+        std::memcpy(buf, bytes.data() + from, n);
+        return n;
+    };
+}
+
 // The same file seen through windows, as a mapped file is: each window starts
 // at the page that holds the offset and is copied afresh, so that a pointer
 // kept into an old window, or a read past the bytes allowed behind one, shows.
@@ -54,6 +65,7 @@ inline ListSource memory_window_source(MemoryWindows& file) {
         const auto skip = static_cast<std::size_t>(offset - base);
         return ListWindow{file.shown.data() + skip, length - skip, base + length == file.bytes.size()};
     };
+    source.read_at = memory_read_at(file.bytes);
     return source;
 }
 
@@ -113,6 +125,10 @@ inline ListSource memory_ahead_source(MemoryAheadFile& file) {
         return memory_copy_window(file, file.slot_shown[slot], static_cast<std::size_t>(offset), length);
     };
     source.lost = &file.lost;
+    source.read_at = [&file](std::uint64_t offset, std::uint8_t* buf, std::size_t size) {
+        std::lock_guard<std::mutex> held(file.lock);
+        return memory_read_at(file.bytes)(offset, buf, size);
+    };
     source.size = file.bytes.size();
     source.helpers = file.helpers;
     source.slots = file.slots;
