@@ -7,13 +7,22 @@
 #include "door/door.h"
 #include "door/telnet_service.h"
 #include "terminal/terminal.h"
-#include "flow/end_closing_screen.h"
+#include "flow/closing.h"
 #include "flow/command_line.h"
-#include "flow/program_run.h"
+#include "flow/entry.h"
 #include "flow/network_directory.h"
 #include "flow/search_state.h"
 
 namespace {
+
+CallerCharset caller_charset(CommandLine::Charset charset) {
+    switch (charset) {
+        case CommandLine::Charset::automatic: return CallerCharset::automatic;
+        case CommandLine::Charset::utf8: return CallerCharset::utf8;
+        case CommandLine::Charset::cp437: break;
+    }
+    return CallerCharset::cp437;
+}
 
 // A closed standard descriptor would be taken by the next file opened (the
 // terminal, a list file, the signal pipe), and what is meant for standard
@@ -33,6 +42,7 @@ int run_door(const CommandLine& options) {
     settings.drop_file = options.door_file;
     settings.start_directory = start_directory();
     settings.idle_minutes = options.idle_minutes;
+    settings.charset = caller_charset(options.charset);
     settings.time_up = show_closing_screen;
     try {
         if (!open_door(settings)) return 2;
@@ -54,18 +64,21 @@ int run_door(const CommandLine& options) {
 int run_telnet(const CommandLine& options) {
     TelnetConnection connection = telnet_connection();
     if (connection == TelnetConnection::refused) return 2;
+    begin_call(current_directory_path());
     if (connection == TelnetConnection::caller_gone) {
-        log_call_start(current_directory_path());
         log_call_end(EndKind::output_closed, 0);
         return 0;
     }
     DoorSettings settings;
     settings.idle_minutes = options.idle_minutes;
+    settings.charset = caller_charset(options.charset);
     settings.time_up = show_closing_screen;
-    log_call_start(current_directory_path());
     int rc = 0;
     try {
         open_telnet_door(settings, options.minutes);
+        // The start, with what the caller's terminal was taken for, is
+        // logged while the caller is on, before any search.
+        log_call_start(caller_summary());
         rc = run_kestrel();
     } catch (const ProgramEnd& end) {
         // The caller had hung up before the first byte: a quiet end.

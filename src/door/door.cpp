@@ -17,6 +17,7 @@
 #include "console/screen.h"
 #include "console/sound/tone_player.h"
 #include "console/type_ahead.h"
+#include "door/caller_meeting.h"
 #include "door/door_clock.h"
 #include "door/door_glyphs.h"
 #include "door/door_line.h"
@@ -50,6 +51,22 @@ void ended_by(DoorEnd why) {
 long time_limit_at = 0;  // when the caller's minutes run out
 long idle_ms = 0;
 Renderer& renderer = frame_pump.renderer;
+CallerTerminal caller;
+bool window_asked = false;  // the caller's window followed as its client reports it
+
+// A caller who resizes the window: the next frame draws everything for the
+// new size.
+void follow_caller_window() {
+    const TelnetState& t = caller_telnet();
+    if (!ansi || !window_asked || (t.window_cols == caller.cols && t.window_rows == caller.rows)) return;
+    caller.cols = t.window_cols;
+    caller.rows = t.window_rows;
+    set_caller_window(renderer.look, caller.cols, caller.rows);
+    forget_shown(renderer);
+    renderer.shown.erase_outside = true;
+    frame_pump.frame_pending = true;
+}
+
 int keys_since_wait = 0;
 
 // A frame goes to a caller still there, once the line has taken most of the
@@ -73,6 +90,7 @@ int take_caller_keys(long now) {
     data.clear();
     bool room = keys_since_wait < type_ahead_bound;
     read_from_caller(data, room ? read_limit : drop_limit);
+    follow_caller_window();
     feed_key_bytes(data, now);
     typing_breaks_only = !room;
     int typed = type_fed_keys(now);
@@ -163,16 +181,16 @@ bool read_whole(int from, const std::string& path, std::string* text) {
     return true;
 }
 
-bool refuse(const std::string& path, DropFileField at, const char* problem) {
-    std::fprintf(stderr, "kestrel: %s: line %d (%s): %s\n", path.c_str(), at.line, at.name, problem);
+bool refuse(const std::string& path, int line, const char* problem) {
+    std::fprintf(stderr, "kestrel: %s: line %d (%s): %s\n", path.c_str(), line, drop_file_field(line), problem);
     return false;
 }
 
 // A handle that names no caller: its value quoted, as the line has it.
-bool refuse_handle(const std::string& path, const DropFileCheck& check, const char* problem) {
+bool refuse_handle(const std::string& path, int handle, const char* problem) {
     char quoted[128];
-    std::snprintf(quoted, sizeof quoted, "\"%d\" %s", check.file.handle, problem);
-    return refuse(path, check.handle_at, quoted);
+    std::snprintf(quoted, sizeof quoted, "\"%d\" %s", handle, problem);
+    return refuse(path, 2, quoted);
 }
 
 // The caller's side of the door, however it came: from a drop file or
@@ -182,7 +200,31 @@ struct CallerLine {
     bool telnet;
     bool ansi;
     int minutes;  // to the time limit
+    bool own_port = false;  // served straight on a port, not by a board
 };
+
+// The caller's terminal met and given its look: over telnet as its client
+// answers, elsewhere as the character set says.
+void meet_caller(CallerCharset charset, bool telnet) {
+    Bytes typed;
+    caller = CallerTerminal{};
+    caller.asked = telnet && charset == CallerCharset::automatic;  // for a hang-up in the meeting
+    if (telnet) {
+        caller = meet_caller_terminal(charset, &typed);
+    } else if (charset == CallerCharset::utf8) {
+        caller.family = TerminalFamily::unix_like;
+        caller.utf8 = true;
+    }
+    if (!ansi) {
+        caller.utf8 = false;  // an ASCII caller's rows stay ASCII
+    } else {
+        set_caller_look(renderer.look, caller.family, caller.utf8, caller.terminal_type);
+        set_caller_window(renderer.look, caller.cols, caller.rows);
+        forget_shown(renderer);
+    }
+    key_decoding.utf8 = caller.utf8;
+    feed_key_bytes(typed, monotonic_ms());
+}
 
 void take_caller(const DoorSettings& settings, const CallerLine& line) {
     opened = true;
@@ -229,10 +271,14 @@ void take_caller(const DoorSettings& settings, const CallerLine& line) {
     key_decoding.bbs = true;
     start_key_feed(true);
 
-    open_door_line(line.in, line.out, line.telnet);
+    TelnetAsks asks = caller_asks(settings.charset, line.own_port);
+    window_asked = line.telnet && asks.window_size;
+    open_door_line(line.in, line.out, line.telnet, asks);
     // Whatever the board left on the caller's screen goes first.
     if (ansi) send_to_caller("\x1b[0m\x1b[2J\x1b[H");
+    meet_caller(settings.charset, line.telnet);
 }
+
 
 }  // namespace
 
@@ -245,10 +291,10 @@ bool open_door(const DoorSettings& settings) {
         return false;
     }
     DropFileCheck check = check_drop_file(text);
-    if (check.line) return refuse(settings.drop_file, {check.line, check.field}, check.problem.c_str());
+    if (check.line) return refuse(settings.drop_file, check.line, check.problem.c_str());
     const DropFile& drop = check.file;
     if (drop.comm_type == CommType::serial)
-        return refuse(settings.drop_file, check.comm_type_at,
+        return refuse(settings.drop_file, 1,
                       "1 is a serial line, which this door does not drive; it takes a telnet socket (2) "
                       "or standard input and output bridged by the board (0)");
     // Only a connected stream socket is the caller's telnet connection; a
@@ -261,11 +307,14 @@ bool open_door(const DoorSettings& settings) {
             case TelnetHandle::connection: telnet = true; break;
             // Reset before the door looked: nothing is sent, nothing is said.
             case TelnetHandle::hung_up: throw ProgramEnd{EndKind::output_closed};
-            case TelnetHandle::not_open: return refuse_handle(settings.drop_file, check, "is not an open descriptor");
+            case TelnetHandle::not_open:
+                return refuse_handle(settings.drop_file, drop.handle, "is not an open descriptor");
             case TelnetHandle::listening:
-                return refuse_handle(settings.drop_file, check, "is a listening socket, not a caller's connection");
+                return refuse_handle(settings.drop_file, drop.handle,
+                                     "is a listening socket, not a caller's connection");
             case TelnetHandle::not_stream:
-                return refuse_handle(settings.drop_file, check, "is a socket but not a stream (a telnet connection)");
+                return refuse_handle(settings.drop_file, drop.handle,
+                                     "is a socket but not a stream (a telnet connection)");
         }
     }
     int in = telnet ? drop.handle : 0, out = telnet ? drop.handle : 1;
@@ -274,7 +323,9 @@ bool open_door(const DoorSettings& settings) {
     return true;
 }
 
-void open_telnet_door(const DoorSettings& settings, int minutes) { take_caller(settings, {0, 1, true, true, minutes}); }
+void open_telnet_door(const DoorSettings& settings, int minutes) {
+    take_caller(settings, {0, 1, true, true, minutes, true});
+}
 
 DoorEnd door_end() {
     if (how_it_ended != DoorEnd::none) return how_it_ended;
@@ -285,6 +336,8 @@ DoorEnd door_end() {
     }
     return DoorEnd::none;
 }
+
+std::string caller_summary() { return caller_terminal_summary(caller); }
 
 void close_door() {
     if (!opened) return;

@@ -8,12 +8,18 @@
 #include <fcntl.h>
 #include <string>
 
+#include "door/caller_terminal.h"
+
 struct DoorSettings {
     std::string drop_file;  // for open_door
     // Where a relative drop file's name is taken from: the directory the
     // program was started in (a descriptor, or AT_FDCWD).
     int start_directory = AT_FDCWD;
     int idle_minutes = 5;
+    // The caller's glyphs: automatic asks a telnet caller's terminal; utf-8
+    // gives it UTF-8 and the colours of a Unix terminal; cp437 the board's
+    // ANSI as always.
+    CallerCharset charset = CallerCharset::cp437;
     // What the program's normal end shows (the closing screen) and how it
     // ends: called when the caller's time is up. It does not return.
     void (*time_up)() = nullptr;
@@ -38,6 +44,10 @@ void open_telnet_door(const DoorSettings& settings, int minutes);
 // caller asked for, the break exit).
 enum class DoorEnd { none, time_limit, idle_limit, hang_up, refused_write };
 DoorEnd door_end();
+
+// What the caller's terminal was taken for, for the log (see
+// caller_terminal_summary).
+std::string caller_summary();
 
 // Sends the last frame and gives the connection back to the board, open.
 void close_door();

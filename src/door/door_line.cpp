@@ -121,7 +121,7 @@ TelnetHandle telnet_handle(int fd) {
     return TelnetHandle::connection;
 }
 
-void open_door_line(int in, int out_descriptor, bool telnet) {
+void open_door_line(int in, int out_descriptor, bool telnet, TelnetAsks asks) {
     in_fd = in;
     out_fd = out_descriptor;
     telnet_on = telnet;
@@ -153,7 +153,7 @@ void open_door_line(int in, int out_descriptor, bool telnet) {
     take_line();
     if (telnet_on) {
         Bytes greeting;
-        telnet_start(telnet_state, greeting);
+        telnet_start(telnet_state, greeting, asks);
         out += greeting;
         push(monotonic_ms());
     }
@@ -175,6 +175,8 @@ void close_door_line() {
 }
 
 bool caller_gone() { return gone; }
+
+const TelnetState& caller_telnet() { return telnet_state; }
 
 bool standard_error_on_line() {
     struct stat err {};

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "console/bytes.h"
+#include "door/telnet.h"
 
 // What the descriptor a telnet drop file names turns out to be. Only a
 // connected stream socket is the caller's connection; -1, or a descriptor
@@ -20,8 +21,12 @@ TelnetHandle telnet_handle(int fd);
 // Takes over the line: nonblocking, raw where it is a terminal, SIGPIPE and
 // the hang-up signals caught. Every other signal that ends the program gives
 // the line back as found first, a stop gives it back until the continue, and
-// SIGINT is the break. telnet: the telnet layer talks on it.
-void open_door_line(int in_fd, int out_fd, bool telnet);
+// SIGINT is the break. telnet: the telnet layer talks on it, and asks the
+// caller's client what `asks` names.
+void open_door_line(int in_fd, int out_fd, bool telnet, TelnetAsks asks = {});
+
+// The telnet layer's state: what the caller's client has said of itself.
+const TelnetState& caller_telnet();
 
 // Whatever is still buffered goes out (for at most half a minute), then the
 // descriptors are given back as they were found, still open for the board.

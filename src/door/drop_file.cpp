@@ -82,6 +82,8 @@ DropFileCheck refused(int line, std::string problem) {
 
 }  // namespace
 
+const char* drop_file_field(int line) { return line >= 1 && line <= 11 ? fields[line] : ""; }
+
 DropFileCheck check_drop_file(const std::string& text) {
     if (text.size() > longest_file) return refused(1, "the file is too long for a drop file");
     std::string_view rest = text;
@@ -116,8 +118,6 @@ DropFileCheck check_drop_file(const std::string& text) {
     }
 
     DropFileCheck c;
-    c.comm_type_at = {1, fields[1]};
-    c.handle_at = {2, fields[2]};
     DropFile& f = c.file;
     f.comm_type = static_cast<CommType>(value[1]);
     f.handle = static_cast<int>(value[2]);

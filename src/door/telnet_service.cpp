@@ -15,6 +15,8 @@
 namespace {
 
 std::string caller;  // the address and port, for both lines
+std::string network_directory;
+bool start_logged = false;
 long started_ms = 0;
 
 constexpr const char* already_gone = "gone";
@@ -83,14 +85,23 @@ TelnetConnection telnet_connection() {
     return TelnetConnection::usable;
 }
 
-void log_call_start(const std::string& directory) {
+void begin_call(const std::string& directory) {
     caller = peer_of(0);
+    network_directory = directory;
+    start_logged = false;
     started_ms = monotonic_ms();
-    log_for_sysop("call from " + caller + ", network directory " + directory);
+}
+
+void log_call_start(const std::string& terminal) {
+    if (start_logged) return;
+    start_logged = true;
+    log_for_sysop("call from " + caller + ", network directory " + network_directory +
+                  (terminal.empty() ? "" : ", " + terminal));
 }
 
 void log_call_end(EndKind kind, int searches) {
     if (caller.empty()) caller = peer_of(0), started_ms = monotonic_ms();
+    if (!network_directory.empty()) log_call_start("");
     long seconds = (monotonic_ms() - started_ms + 500) / 1000;
     char length[64];
     std::snprintf(length, sizeof length, "%ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);

@@ -16,14 +16,18 @@
 enum class TelnetConnection { usable, caller_gone, refused };
 TelnetConnection telnet_connection();
 
-// The call's first log line: the caller's address and port (or that it is
-// not known, for a caller already gone) and the network directory. The
-// call's length is counted from here.
-void log_call_start(const std::string& directory);
+// The call begins: its caller's address and port (or that it is not known,
+// for a caller already gone) and the network directory noted for the first
+// log line. The call's length is counted from here.
+void begin_call(const std::string& directory);
 
-// The call's last log line: how it ended (from the program's end and what
-// the door saw), its length and how many searches were made. Never a
-// subject, a name or a key.
+// The call's first log line, once: the caller, the network directory and,
+// once the caller's terminal is met, what it was taken for (`terminal`, ""
+// where it is not known).
+void log_call_start(const std::string& terminal);
+
+// The call's last log line (after the first, where that has not gone yet): how it ended (from the program's end and
+// what the door saw), its length and how many searches were made. Never a subject, a name or a key.
 void log_call_end(EndKind kind, int searches);
 
 // How a call ended, as the log names it: the door's cause where it saw one,

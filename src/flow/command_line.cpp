@@ -28,6 +28,9 @@ constexpr const char* help_text =
     "                        (1 to 1440, default 60)\n"
     "      --idle-minutes N  with --door or --telnet: end after N minutes\n"
     "                        without a key from the caller (1 to 1440, default 5)\n"
+    "      --charset SET     with --door or --telnet: the caller's glyphs as cp437\n"
+    "                        or utf-8, or auto: asked of the caller's terminal\n"
+    "                        (the default for --telnet; cp437 for --door)\n"
     "\n"
     "List file format, keys, sound, redirection, doors, telnet: man kestrel\n";
 
@@ -37,7 +40,7 @@ constexpr const char* version_text = "kestrel " KESTREL_VERSION "\n";
 // bound keeps every later sum of seconds or milliseconds well inside an int.
 constexpr int most_minutes = 24 * 60;
 
-enum LongOnly { opt_version = 256, opt_door, opt_telnet, opt_minutes, opt_idle };
+enum LongOnly { opt_version = 256, opt_door, opt_telnet, opt_minutes, opt_idle, opt_charset };
 
 constexpr option long_options[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -47,6 +50,7 @@ constexpr option long_options[] = {
     {"telnet", no_argument, nullptr, opt_telnet},
     {"minutes", required_argument, nullptr, opt_minutes},
     {"idle-minutes", required_argument, nullptr, opt_idle},
+    {"charset", required_argument, nullptr, opt_charset},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -108,6 +112,18 @@ std::optional<int> whole_minutes(const char* text) {
     return n;
 }
 
+// A character set's name, in any case; utf8 for utf-8 too.
+std::optional<CommandLine::Charset> charset_named(const char* text) {
+    using Charset = CommandLine::Charset;
+    std::string name = text;
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (name == "cp437") return Charset::cp437;
+    if (name == "utf-8" || name == "utf8") return Charset::utf8;
+    if (name == "auto") return Charset::automatic;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<int> answer_command_line(int argc, char** argv, CommandLine& line) {
@@ -140,6 +156,13 @@ std::optional<int> answer_command_line(int argc, char** argv, CommandLine& line)
                 break;
             }
             return refuse("invalid number of minutes '%s' (a whole number from 1 to %d)", optarg, most_minutes);
+        case opt_charset:
+            if (auto charset = charset_named(optarg)) {
+                line.charset = *charset;
+                line.charset_given = true;
+                break;
+            }
+            return refuse("invalid character set '%s' (cp437, utf-8 or auto)", optarg);
         default:
             return refuse_option(c, argv);
         }
@@ -148,6 +171,8 @@ std::optional<int> answer_command_line(int argc, char** argv, CommandLine& line)
     if (line.telnet && !line.door_file.empty()) return refuse("--door and --telnet cannot be given together");
     bool caller = line.telnet || !line.door_file.empty();
     if (line.idle_given && !caller) return refuse("--idle-minutes is only for --door or --telnet");
+    if (line.charset_given && !caller) return refuse("--charset is only for --door or --telnet");
+    if (!line.charset_given) line.charset = line.telnet ? CommandLine::Charset::automatic : CommandLine::Charset::cp437;
     if (line.minutes_given && !line.telnet)
         return refuse(line.door_file.empty() ? "--minutes is only for --telnet"
                                              : "--minutes is only for --telnet (a door's minutes are the drop file's)");

@@ -1,7 +1,8 @@
 #pragma once
 // The command line, read before anything else starts: --help and --version
 // answer and end; --directory names the network directory for every mode;
-// --door, --telnet and their minutes are taken for the two caller modes; any
+// --door, --telnet, their minutes and the caller's character set are taken
+// for the two caller modes; any
 // other argument is a usage error, refused as GNU programs refuse one.
 
 #include <optional>
@@ -16,6 +17,11 @@ struct CommandLine {
     bool minutes_given = false;
     int idle_minutes = 5;    // --idle-minutes N: the caller's keyless minutes before the end
     bool idle_given = false;
+    // --charset cp437|utf-8|auto: the caller's glyphs; auto asks the caller's
+    // terminal. Without it, auto for --telnet and cp437 for --door (a board
+    // has chosen for its callers).
+    enum class Charset { automatic, cp437, utf8 } charset = Charset::cp437;
+    bool charset_given = false;
 };
 
 // Reads the arguments into `line`. Gives the exit status when the program is

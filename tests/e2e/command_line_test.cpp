@@ -55,6 +55,10 @@ const ArgumentCase argument_cases[] = {
     {{"--idle-minutes", "3"}, 2, "", true, refusal("--idle-minutes is only for --door or --telnet")},
     {{"-C", "net", "--idle-minutes", "3"}, 2, "", true, refusal("--idle-minutes is only for --door or --telnet")},
     {{"--minutes", "5"}, 2, "", true, refusal("--minutes is only for --telnet")},
+    {{"--charset", "utf-8"}, 2, "", true, refusal("--charset is only for --door or --telnet")},
+    {{"--door", "DOOR32.SYS", "--charset", "latin1"}, 2, "", true,
+     refusal("invalid character set 'latin1' (cp437, utf-8 or auto)")},
+    {{"--telnet", "-C", "net", "--charset"}, 2, "", true, refusal("option '--charset' requires an argument")},
     {{"--door", "DOOR32.SYS", "--minutes", "5"}, 2, "", true,
      refusal("--minutes is only for --telnet (a door's minutes are the drop file's)")},
     {{"--telnet"}, 2, "", true, refusal("--telnet requires --directory, the network directory")},
@@ -130,7 +134,7 @@ TEST(CommandLine, HelpNamesEveryOption) {
     ASSERT_TRUE(run.wait_for_exit());
     std::string text = out.read("stdout");
     for (const char* option : {"-h, --help", "--version", "-C, --directory DIR", "--door FILE", "--telnet",
-                               "--minutes N", "--idle-minutes N"})
+                               "--minutes N", "--idle-minutes N", "--charset SET"})
         EXPECT_NE(text.find(option), std::string::npos) << option << " in:\n" << text;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_network.h"
+#include "e2e_screen.h"
 #include "support/tmux_run.h"
 
 namespace e2e {
@@ -16,10 +17,15 @@ namespace e2e {
 // Types the search and the way out as the caller would, up to the closing
 // screen. At the first page pause the page is the local screen's: the first
 // banner scrolled off by the pause line, everything else row by row. A
-// failure ends it early (callers check HasFatalFailure).
-inline void search_kite_through_telnet(TmuxRun& tmux) {
+// failure ends it early (callers check HasFatalFailure). border: the
+// title's border is checked too, whole (a UTF-8 caller's).
+inline void search_kite_through_telnet(TmuxRun& tmux, bool border = false) {
     ASSERT_TRUE(tmux.wait_for_text(title_prompt)) << tmux.screen().text();
     EXPECT_TRUE(tmux.screen().shows(title_text));
+    if (border) {
+        EXPECT_TRUE(border_complete(tmux.screen())) << tmux.screen().text();
+        std::printf("The caller's title screen, through telnet in tmux:\n%s\n", tmux.screen().text().c_str());
+    }
     tmux.send_text(" ");
     ASSERT_TRUE(tmux.wait_for_text(subject_prompt)) << tmux.screen().text();
     // The client sends each key at once and shows only what the program

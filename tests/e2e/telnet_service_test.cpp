@@ -8,12 +8,14 @@
 
 #include <csignal>
 #include <filesystem>
+#include <set>
 #include <poll.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "e2e_network.h"
+#include "e2e_screen.h"
 #include "e2e_telnet_client.h"
 #include "support/door_board.h"
 #include "support/pty_run.h"
@@ -47,8 +49,8 @@ struct TelnetCall {
     int port = caller.local_port();  // kept for after the hang-up
     bool reset_first;
     // reset_first: the caller resets the connection before the program starts.
-    explicit TelnetCall(DoorStart how = {}, int receive_buffer = 0, bool reset_first = false)
-        : caller(board.port(), receive_buffer), reset_first(reset_first) {
+    explicit TelnetCall(DoorStart how = {}, int receive_buffer = 0, bool reset_first = false, CallerClient client = {})
+        : caller(board.port(), receive_buffer, std::move(client)), reset_first(reset_first) {
         write_kite_network(dir);
         before = whole_directory(dir);
         how.telnet = true;
@@ -64,6 +66,8 @@ struct TelnetCall {
     std::string from() const {
         return reset_first ? "call from an unknown address" : "call from 127.0.0.1 port " + std::to_string(port);
     }
+    // What the first line says of the caller's terminal, after the directory.
+    std::string terminal;
     // The end: status 0, nothing on standard output or error, the network
     // directory as it was, and the log's two lines; gives the second's text.
     std::string ended(const char* what) {
@@ -79,8 +83,15 @@ struct TelnetCall {
             EXPECT_EQ(l.priority, daemon_info) << what;
             EXPECT_EQ(l.ident, "kestrel") << what;
         }
-        EXPECT_EQ(lines[0].text, from() + ", network directory " + std::filesystem::canonical(dir.path).string())
-            << what;
+        const std::string start = from() + ", network directory " + std::filesystem::canonical(dir.path).string();
+        EXPECT_EQ(lines[0].text.rfind(start, 0), 0u) << what << "\n" << log.text();
+        terminal = lines[0].text.substr(std::min(lines[0].text.size(), start.size()));
+        // A caller met is logged with its terminal; one gone before is not.
+        if (!reset_first) {
+            EXPECT_EQ(terminal.rfind(", terminal ", 0), 0u) << what << "\n" << log.text();
+        } else {
+            EXPECT_EQ(terminal, "") << what;
+        }
         EXPECT_EQ(lines[1].text.rfind(from() + " ended: ", 0), 0u) << what << "\n" << log.text();
         return lines[1].text.substr(std::min(lines[1].text.size(), from().size() + 8));
     }
@@ -184,6 +195,180 @@ TEST(TelnetService, TheLogSaysHowEachCallEnded) {
             EXPECT_TRUE(end.ends_with(e.searches)) << e.what << "\n" << call.log.text();
         }
     }
+}
+
+// Every SGR parameter in the bytes, once each.
+std::set<int> sgr_parameters(const std::string& data) {
+    std::set<int> found;
+    for (std::size_t at = data.find("\x1b["); at != std::string::npos; at = data.find("\x1b[", at + 1)) {
+        std::size_t end = data.find_first_not_of("0123456789;", at + 2);
+        if (end == std::string::npos || data[end] != 'm') continue;
+        std::string params = data.substr(at + 2, end - at - 2);
+        for (std::size_t p = 0; p <= params.size();) {
+            std::size_t semi = std::min(params.find(';', p), params.size());
+            found.insert(semi == p ? 0 : std::stoi(params.substr(p, semi - p)));
+            p = semi + 1;
+        }
+    }
+    return found;
+}
+
+// The board's ANSI: SGR 0, bold, blink, 30-37 and 40-47.
+bool bbs_sgr_only(const std::set<int>& params) {
+    for (int p : params)
+        if (!(p == 0 || p == 1 || p == 5 || (p >= 30 && p <= 37) || (p >= 40 && p <= 47))) return false;
+    return true;
+}
+
+// Each caller's terminal as its client names it: a Unix terminal that
+// answers the UTF-8 check gets UTF-8 and the bright colours as SGR 90-97; a
+// bulletin-board terminal, one that names none, and one that fails the check
+// get code page 437; --charset decides without asking. The title's border
+// shows whole on each, and the log's first line says what it was taken for.
+TEST(TelnetService, EachCallersTerminalItsCharacterSetAndColours) {
+    const std::string do_ttype = cmd(253, 24), probe = "\x1b[6n", infinity_utf8 = "\xe2\x88\x9e";
+    struct Caller {
+        const char* what;
+        CallerClient client;
+        std::vector<std::string> args;
+        bool utf8, unix_colours, asked, checked;
+        std::string logged;
+    };
+    CallerClient xterm{.answers = true,
+                       .names = {"XTERM-256COLOR", "XTERM", "XTERM"},
+                       .cols = 80,
+                       .rows = 25,
+                       .utf8 = true,
+                       .reports = true};
+    CallerClient syncterm{.answers = true, .names = {"syncterm"}, .cols = 80, .rows = 25};
+    CallerClient xterm_cp437 = xterm;
+    xterm_cp437.utf8 = false;
+    CallerClient nameless_utf8 = xterm;
+    nameless_utf8.names = {};
+    // clang-format off
+    const Caller cases[] = {
+        {"a UTF-8 xterm", xterm, {}, true, true, true, true, ", terminal xterm-256color, UTF-8, window 80x25"},
+        {"SyncTERM", syncterm, {}, false, false, true, false, ", terminal syncterm, CP437, window 80x25"},
+        {"a client that answers nothing", {}, {}, false, false, true, false,
+         ", terminal unnamed, CP437, window not reported"},
+        {"an xterm in code page 437", xterm_cp437, {}, false, true, true, true,
+         ", terminal xterm-256color, CP437, window 80x25"},
+        {"a UTF-8 terminal that names none, UTF-8 given", nameless_utf8, {"--charset", "utf-8"}, true, true, false,
+         false, ", terminal not asked, UTF-8, window 80x25"},
+        {"an xterm in code page 437, CP437 given", xterm_cp437, {"--charset", "cp437"}, false, false, false, false,
+         ", terminal not asked, CP437, window 80x25"},
+    };  // clang-format on
+    for (const Caller& c : cases) {
+        DoorStart how;
+        how.args = c.args;
+        TelnetCall call(how, 0, false, c.client);
+        DoorCaller& caller = call.caller;
+        const VtermScreen& s = caller.screen();
+        ASSERT_TRUE(caller.wait_for_text(title_prompt)) << c.what << "\n" << s.text();
+        EXPECT_TRUE(border_complete(s)) << c.what << "\n" << s.text();
+        EXPECT_EQ(s.glyph(1, 1), infinity_sign) << c.what;
+        const std::string& data = caller.data();
+        EXPECT_EQ(data.find(infinity_utf8) != std::string::npos, c.utf8) << c.what;
+        EXPECT_EQ(data.find('\xec') != std::string::npos, !c.utf8) << c.what;
+        EXPECT_EQ(caller.commands().find(do_ttype) != std::string::npos, c.asked) << c.what;
+        EXPECT_EQ(data.find(probe) != std::string::npos, c.checked) << c.what;
+        // Yellow and light blue on blue: bold brown and bold blue on a
+        // board's terminal, SGR 93 and 94 on a Unix one.
+        expect_colours(s, 1, 1, c.unix_colours ? 14 : 6, 1, false, c.what);
+        expect_colours(s, 12, 18, c.unix_colours ? 9 : 1, 1, false, c.what);
+        EXPECT_EQ(s.bold(12, 18), !c.unix_colours) << c.what;
+        const std::set<int> params = sgr_parameters(data);
+        EXPECT_EQ(params.contains(93) && params.contains(94), c.unix_colours) << c.what;
+        EXPECT_EQ(params.contains(1), !c.unix_colours) << c.what;
+        EXPECT_EQ(bbs_sgr_only(params), !c.unix_colours) << c.what;
+        caller.hang_up();
+        call.ended(c.what);
+        EXPECT_EQ(call.terminal, c.logged) << c.what << "\n" << call.log.text();
+    }
+}
+
+// A UTF-8 caller types é as its two bytes: the search takes the code page
+// 437 letter, finds the line that has it and shows it back as UTF-8.
+TEST(TelnetService, AUtf8CallerTypesAndSeesCp437Letters) {
+    CallerClient xterm{.answers = true, .names = {"xterm"}, .cols = 80, .rows = 25, .utf8 = true, .reports = true};
+    TelnetCall call({}, 0, false, xterm);
+    const Sub cafe = {"ECHO", "CF001", "A----", "Caf\x82 owners' corner"};
+    call.dir.write("SUBS.LST", list_of({cafe}));
+    call.before = whole_directory(call.dir);
+    DoorCaller& c = call.caller;
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    c.send("caf\xc3\xa9");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt + "caf\u00e9")) << c.screen().text();
+    c.send("\r");
+    ASSERT_TRUE(c.wait_for_text("End of Search for: caf\u00e9")) << c.screen().text();
+    EXPECT_TRUE(c.screen().shows("Caf\u00e9 owners' corner")) << c.screen().text();
+    c.hang_up();
+    call.ended("a search for caf\u00e9");
+}
+
+// A caller's window of 80 x 24, as ordinary terminals open: the key line on
+// its last row, the window onto the screen following the cursor; a window
+// made larger in the call puts the screen at the top left.
+TEST(TelnetService, ACallersShortWindowKeepsTheKeyLineInSight) {
+    CallerClient xterm{.answers = true, .names = {"xterm"}, .cols = 80, .rows = 24, .utf8 = true, .reports = true};
+    TelnetCall call({}, 0, false, xterm);
+    DoorCaller& c = call.caller;
+    const VtermScreen& s = c.screen();
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << s.text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt)) << s.text();
+    auto key_line_on = [&](int row) { return s.row_text(row).starts_with("1       2       3"); };
+    c.send("\x14");  // Ctrl+T
+    ASSERT_TRUE(c.wait_until([&] { return key_line_on(24); })) << s.text();
+    EXPECT_TRUE(s.row_text(1).starts_with(subject_prompt)) << s.text();
+    c.send("kite\r");
+    ASSERT_TRUE(c.wait_for_text(pause_line.substr(14))) << s.text();
+    EXPECT_TRUE(key_line_on(24)) << s.text();
+    EXPECT_EQ(s.lines_scrolled_off(), 0) << s.text();
+    c.hang_up();
+    call.ended("80 x 24");
+    EXPECT_EQ(call.terminal, ", terminal xterm, UTF-8, window 80x24");
+}
+
+// A board's terminal sees today's screen: the same cells in the same
+// colours as a door's caller, from the board's ANSI alone (no private modes,
+// no SGR 90-97, no question to the terminal).
+TEST(TelnetService, ABoardsTerminalSeesTheDoorsScreen) {
+    TempDir dir;
+    write_kite_network(dir);
+    DoorBoard board(dir.path);
+    DoorCaller door_caller(board.port());
+    ASSERT_TRUE(board.accept_caller());
+    board.start({});
+    ASSERT_TRUE(door_caller.wait_for_text(title_prompt)) << door_caller.screen().text();
+    door_caller.pump_for(200);
+    const VtermScreen& want = door_caller.screen();
+    CallerClient syncterm{.answers = true, .names = {"SYNCTERM", "ANSI"}, .cols = 80, .rows = 25};
+    for (const CallerClient& client : {syncterm, CallerClient{}}) {
+        const char* what = client.answers ? "SyncTERM" : "a client that answers nothing";
+        TelnetCall call({}, 0, false, client);
+        ASSERT_TRUE(call.caller.wait_for_text(title_prompt)) << what;
+        call.caller.pump_for(200);
+        const VtermScreen& s = call.caller.screen();
+        for (int r = 1; r <= 25; ++r)
+            for (int col = 1; col <= 80; ++col) {
+                ASSERT_EQ(s.glyph(r, col), want.glyph(r, col)) << what << " " << r << "," << col << "\n" << s.text();
+                ASSERT_EQ(s.pc_fg(r, col), want.pc_fg(r, col)) << what << " " << r << "," << col;
+                ASSERT_EQ(s.pc_bg(r, col), want.pc_bg(r, col)) << what << " " << r << "," << col;
+                ASSERT_EQ(s.bold(r, col), want.bold(r, col)) << what << " " << r << "," << col;
+                ASSERT_EQ(s.blink(r, col), want.blink(r, col)) << what << " " << r << "," << col;
+            }
+        const std::string& data = call.caller.data();
+        EXPECT_TRUE(bbs_sgr_only(sgr_parameters(data))) << what;
+        for (const char* never : {"\x1b[?", "\x1b[6n", " q"})
+            EXPECT_EQ(data.find(never), std::string::npos) << what << ": " << never;
+        call.caller.hang_up();
+        call.ended(what);
+    }
+    door_caller.hang_up();
+    ASSERT_TRUE(board.wait_for_exit());
 }
 
 // What a sysop may hand the program by mistake: status 2, a message saying
@@ -322,13 +507,16 @@ TEST(TelnetService, ARealTelnetClientThroughSocketActivation) {
     opt.rows = 26;  // the pane's 25 rows and tmux's status line
     TmuxRun tmux(opt);
     ASSERT_TRUE(tmux.started());
-    search_kite_through_telnet(tmux);
+    // The client names the pane's TERM and the pane takes UTF-8: the
+    // border shows.
+    search_kite_through_telnet(tmux, true);
     if (HasFatalFailure()) return;
     // Here the program's end closes the connection: the client says so.
     EXPECT_TRUE(tmux.wait_for_text("Connection closed")) << tmux.screen().text();
     const std::vector<LogLine>& lines = log.lines(2);
     ASSERT_EQ(lines.size(), 2u) << log.text();
     EXPECT_EQ(lines[0].text.rfind("call from 127.0.0.1 port ", 0), 0u) << log.text();
+    EXPECT_NE(lines[0].text.find(", UTF-8, window 80x"), std::string::npos) << log.text();
     EXPECT_NE(lines[1].text.find(" ended: closing screen, after 0:0"), std::string::npos) << log.text();
     EXPECT_TRUE(lines[1].text.ends_with(", 1 search")) << log.text();
     EXPECT_EQ(whole_directory(dir), before);

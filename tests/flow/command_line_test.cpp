@@ -19,7 +19,11 @@ struct HandOverCase {
     std::string directory = "";
     bool telnet = false;
     int minutes = 60;
+    CommandLine::Charset charset = CommandLine::Charset::cp437;
 };
+
+constexpr auto cp437 = CommandLine::Charset::cp437, utf8 = CommandLine::Charset::utf8,
+               automatic = CommandLine::Charset::automatic;
 
 const HandOverCase hand_over_cases[] = {
     {{}, "", 5, false},
@@ -27,11 +31,16 @@ const HandOverCase hand_over_cases[] = {
     {{"-C/srv/net"}, "", 5, false, "/srv/net"},
     {{"--directory=net"}, "", 5, false, "net"},
     {{"--dir", "net", "--door", "D"}, "D", 5, false, "net"},
-    {{"-C", "a", "-C", "b"}, "", 5, false, "b"},                 // the last one given
-    {{"--door", "D", "-C", "--door"}, "D", 5, false, "--door"},  // a directory of that name
-    {{"--telnet", "-C", "net"}, "", 5, false, "net", true},
-    {{"-C", "net", "--telnet", "--minutes", "1440", "--idle-minutes", "3"}, "", 3, true, "net", true, 1440},
-    {{"--tel", "--min=1", "-C", "n"}, "", 5, false, "n", true, 1},
+    {{"-C", "a", "-C", "b"}, "", 5, false, "b"},                            // the last one given
+    {{"--door", "D", "-C", "--door"}, "D", 5, false, "--door"},             // a directory of that name
+    {{"--telnet", "-C", "net"}, "", 5, false, "net", true, 60, automatic},  // the caller's terminal asked
+    {{"-C", "net", "--telnet", "--minutes", "1440", "--idle-minutes", "3"}, "", 3, true, "net", true, 1440, automatic},
+    {{"--tel", "--min=1", "-C", "n"}, "", 5, false, "n", true, 1, automatic},
+    {{"--telnet", "-C", "n", "--charset", "cp437"}, "", 5, false, "n", true, 60, cp437},
+    {{"--telnet", "-C", "n", "--charset=UTF-8"}, "", 5, false, "n", true, 60, utf8},
+    {{"--telnet", "-C", "n", "--char", "utf8"}, "", 5, false, "n", true, 60, utf8},
+    {{"--door", "D", "--charset", "auto"}, "D", 5, false, "", false, 60, automatic},
+    {{"--charset", "utf-8", "--door", "D"}, "D", 5, false, "", false, 60, utf8},
     {{"--door", "DOOR32.SYS"}, "DOOR32.SYS", 5, false},
     {{"--door=/bbs/node3/door32.sys"}, "/bbs/node3/door32.sys", 5, false},
     {{"--door", "DOOR32.SYS", "--idle-minutes", "12"}, "DOOR32.SYS", 12, true},
@@ -64,6 +73,7 @@ TEST(CommandLine, HandsTheDirectoryAndCallerOptionsOver) {
         EXPECT_EQ(line.directory, c.directory) << name;
         EXPECT_EQ(line.telnet, c.telnet) << name;
         EXPECT_EQ(line.minutes, c.minutes) << name;
+        EXPECT_EQ(line.charset, c.charset) << name;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "support/door_board.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <utility>
 
 #include "support/child_process.h"
 #include "support/pty_run.h"
@@ -244,7 +246,9 @@ bool DoorBoard::wait_for_exit(int timeout_ms) {
 int DoorBoard::exit_code() const { return ended_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
 int DoorBoard::exit_signal() const { return ended_ && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
 
-DoorCaller::DoorCaller(int port, int receive_buffer) : screen_(25, 80, true) {
+DoorCaller::DoorCaller(int port, int receive_buffer, CallerClient client)
+    : client_(std::move(client)),
+      screen_(client_.rows > 0 ? client_.rows : 25, client_.cols > 0 ? client_.cols : 80, true) {
     fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (receive_buffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in addr{};
@@ -319,21 +323,49 @@ bool DoorCaller::pump(int wait_ms) {
                 at_ = b >= 251 ? 2 : b == 250 ? 3 : 0;
             }
             break;
-        case 2: commands_ += ch, at_ = 0; break;
+        case 2: commands_ += ch, at_ = 0, answer_command(); break;
         case 3: commands_ += ch, at_ = b == 255 ? 4 : 3; break;
-        case 4: commands_ += ch, at_ = b == 240 ? 0 : 3; break;
+        case 4:
+            commands_ += ch, at_ = b == 240 ? 0 : 3;
+            if (b == 240) answer_command();
+            break;
         }
     }
-    // The emulator takes code page 437 as the terminal at the far end would:
-    // each byte beyond ASCII as its glyph.
+    // A code page 437 terminal takes each byte beyond ASCII as its glyph.
     std::string utf8;
     for (char ch : shown) {
         auto b = static_cast<std::uint8_t>(ch);
-        if (b < 0x80) utf8 += ch;
+        if (b < 0x80 || client_.utf8) utf8 += ch;
         else append_utf8(utf8, cp437_unicode[b]);
     }
     screen_.feed(utf8);
+    std::string replies = screen_.take_replies();
+    if (client_.reports && !replies.empty()) send(replies);
     return true;
+}
+
+// The client's answer to the command that has just come whole, where it has one.
+void DoorCaller::answer_command() {
+    if (!client_.answers) return;
+    const std::string& c = commands_;
+    auto ends_with = [&](const std::string& tail) {
+        return c.size() >= tail.size() && c.compare(c.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    const std::string do_ttype("\xff\xfd\x18"), do_naws("\xff\xfd\x1f"), send_name("\xff\xfa\x18\x01\xff\xf0", 6);
+    if (ends_with(do_ttype)) {
+        send(client_.names.empty() ? "\xff\xfc\x18" : "\xff\xfb\x18");
+    } else if (ends_with(do_naws)) {
+        if (client_.cols <= 0) return send("\xff\xfc\x1f");
+        std::string report = "\xff\xfb\x1f\xff\xfa\x1f";
+        for (int v : {client_.cols >> 8, client_.cols & 255, client_.rows >> 8, client_.rows & 255}) {
+            report += static_cast<char>(v);
+            if (v == 255) report += static_cast<char>(v);
+        }
+        send(report + "\xff\xf0");
+    } else if (ends_with(send_name) && !client_.names.empty()) {
+        const std::string& name = client_.names[std::min(names_sent_++, client_.names.size() - 1)];
+        send("\xff\xfa\x18" + std::string(1, '\0') + name + "\xff\xf0");
+    }
 }
 
 bool DoorCaller::wait_until(const std::function<bool()>& done, int timeout_ms) {

@@ -157,15 +157,25 @@ private:
     std::vector<LogLine> lines_;
 };
 
+// What a scripted caller's client says of itself and how its terminal takes
+// what it is sent. The default answers nothing and takes code page 437 on
+// 80 x 25, as a bulletin-board terminal does.
+struct CallerClient {
+    bool answers = false;            // answers the door's DO TTYPE and DO NAWS at all
+    std::vector<std::string> names;  // for each SEND the next, the last again at the end; none: WONT TTYPE
+    int cols = 0, rows = 0;          // the window reported (and the emulator's size); 0: WONT NAWS
+    bool utf8 = false;               // the terminal takes UTF-8, else code page 437
+    bool reports = false;            // it answers the cursor position query, as its emulator has it
+};
+
 // A scripted caller: a telnet peer on the loopback that records every byte
-// the door sends, answers nothing by itself, and shows the data (with the
-// telnet commands taken out and IAC IAC as 255) on an 80 x 25 emulator that
-// takes code page 437, as a bulletin-board terminal does.
+// the door sends, answers only what its client is told to, and shows the data
+// (with the telnet commands taken out and IAC IAC as 255) on an emulator.
 class DoorCaller {
 public:
     // receive_buffer: a receive buffer of that size (0: the system's), small
     // for a caller who reads nothing and fills it at once.
-    explicit DoorCaller(int port, int receive_buffer = 0);
+    explicit DoorCaller(int port, int receive_buffer = 0, CallerClient client = {});
     ~DoorCaller();
     DoorCaller(const DoorCaller&) = delete;
     DoorCaller& operator=(const DoorCaller&) = delete;
@@ -196,6 +206,9 @@ public:
 
 private:
     bool pump(int wait_ms);
+    void answer_command();
+    CallerClient client_;
+    std::size_t names_sent_ = 0;
     int fd_ = -1;
     bool closed_ = false;
     std::string raw_, commands_, data_;

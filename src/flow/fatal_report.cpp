@@ -1,4 +1,4 @@
-#include "flow/end_fatal_report.h"
+#include "flow/fatal_report.h"
 
 #include <cstdio>
 
