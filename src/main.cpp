@@ -7,9 +7,9 @@
 #include "door/door.h"
 #include "door/telnet_service.h"
 #include "terminal/terminal.h"
-#include "flow/closing.h"
+#include "flow/end_closing_screen.h"
 #include "flow/command_line.h"
-#include "flow/entry.h"
+#include "flow/program_run.h"
 #include "flow/network_directory.h"
 #include "flow/search_state.h"
 

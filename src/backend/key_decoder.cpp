@@ -336,10 +336,10 @@ Decoded with_alt(Decoded d, const KeyDecoding& how);
 // The longest of the entry's key strings that p begins with. Where p is the
 // start of a longer one, more bytes are waited for. False: none of them.
 bool entry_key(const std::uint8_t* p, std::size_t n, bool timed_out, const KeyDecoding& how, Decoded* out) {
-    if (!how.entry_keys) return false;
-    const EntryKey* best = nullptr;
+    if (!how.terminfo_keys) return false;
+    const TerminfoKey* best = nullptr;
     bool longer = false;
-    for (const EntryKey& k : *how.entry_keys) {
+    for (const TerminfoKey& k : *how.terminfo_keys) {
         std::size_t len = k.bytes.size();
         std::size_t common = std::min(len, n);
         if (!std::equal(p, p + common, reinterpret_cast<const std::uint8_t*>(k.bytes.data()))) continue;

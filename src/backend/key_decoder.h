@@ -26,7 +26,7 @@ struct KeyDecoding {
     const std::uint8_t* typed_codes = nullptr;
     // The key strings the terminal's terminfo entry declares, tried before
     // the decoder's own table: where the two disagree, the entry wins.
-    const std::vector<EntryKey>* entry_keys = nullptr;
+    const std::vector<TerminfoKey>* terminfo_keys = nullptr;
     // A line feed is Enter: a dumb terminal (an editor's shell buffer) ends
     // each typed line with one.
     bool line_feed_enters = false;

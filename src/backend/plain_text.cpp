@@ -17,7 +17,7 @@ void append_plain_text(PlainText& plain, const TerminalLook& look, Bytes& out, c
         }
         if (column == pending_col) column = 1;
         if (b == 9) {
-            int next = ((column - 1) / 8 + 1) * 8 + 1;
+            int next = tab_stop_after(column);
             out.append(static_cast<std::size_t>(next - column), ' ');
             column = next;
             continue;

@@ -37,7 +37,7 @@ std::uint8_t function_scan(int n, bool rxvt) {
 // by themselves in line entry (Tab, Enter...), or is DEL: never with what a
 // typed character could begin with.
 bool usable(const std::string& s) {
-    if (s.empty() || s.size() > entry_key_longest || s == "\x1b") return false;
+    if (s.empty() || s.size() > terminfo_key_longest || s == "\x1b") return false;
     auto first = static_cast<std::uint8_t>(s[0]);
     if (s.size() == 1) return first == 8 || first == 127;
     return first == 27;
@@ -45,7 +45,7 @@ bool usable(const std::string& s) {
 
 }  // namespace
 
-const std::vector<std::string>& entry_key_names() {
+const std::vector<std::string>& terminfo_key_names() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
         for (const NamedScan& k : named_scans) out.push_back(k.name);
@@ -55,8 +55,8 @@ const std::vector<std::string>& entry_key_names() {
     return names;
 }
 
-std::vector<EntryKey> entry_keys_of(const EntryStrings& strings, bool rxvt) {
-    std::vector<EntryKey> keys;
+std::vector<TerminfoKey> terminfo_keys_of(const TerminfoStrings& strings, bool rxvt) {
+    std::vector<TerminfoKey> keys;
     for (const auto& [name, bytes] : strings) {
         if (!usable(bytes)) continue;
         PcKey key;
@@ -75,7 +75,7 @@ std::vector<EntryKey> entry_keys_of(const EntryStrings& strings, bool rxvt) {
         // The first declaration of a string stands (an entry may give one
         // string two names).
         bool taken = false;
-        for (const EntryKey& k : keys) taken = taken || k.bytes == bytes;
+        for (const TerminfoKey& k : keys) taken = taken || k.bytes == bytes;
         if (!taken) keys.push_back({bytes, key});
     }
     return keys;

@@ -9,18 +9,16 @@
 #include "console/control_bytes.h"
 #include "console/screen_size.h"
 
-bool redirected_rows_ready = false;
+int redirected_col = 1;  // 1..81, as the screen's cursor column
+int redirected_batches = 0;
 
 namespace {
 
-int output_col = 1;  // 1..81, as the screen's cursor column
-
 // Bytes waiting to be sent: the text of one call, or of a whole batch.
 Bytes held;
-int batch_depth = 0;
 
 void send_held() {
-    if (batch_depth > 0 || held.empty()) return;
+    if (redirected_batches > 0 || held.empty()) return;
     if (!console_hooks.text_out) return held.clear();
     try {
         console_hooks.text_out(held);
@@ -33,12 +31,12 @@ void send_held() {
 
 void count(std::uint8_t b) {
     if (b >= 10 && b <= 13) {
-        output_col = 1;
+        redirected_col = 1;
         return;
     }
-    if (output_col == pending_col) output_col = 1;
-    if (b == 9) output_col = ((output_col - 1) / 8 + 1) * 8 + 1;
-    else ++output_col;
+    if (redirected_col == pending_col) redirected_col = 1;
+    if (b == 9) redirected_col = tab_stop_after(redirected_col);
+    else ++redirected_col;
 }
 
 void append_exactly(std::string_view s) {
@@ -57,33 +55,31 @@ void append_piece(std::string_view s) {
     // Only glyphs: each takes a column, and from the pending column the
     // next one is column 1 again, so the count runs round 80 columns.
     held.append(s);
-    output_col = static_cast<int>((output_col - 2 + s.size()) % screen_cols) + 2;
+    redirected_col = static_cast<int>((redirected_col - 2 + s.size()) % screen_cols) + 2;
 }
 
 // A text that does not fit into the rest of the row starts on the next one.
 void fit(std::size_t n) {
-    if (n > 0 && output_col > 1 && n > static_cast<std::size_t>(pending_col - output_col)) {
+    if (n > 0 && redirected_col > 1 && n > static_cast<std::size_t>(pending_col - redirected_col)) {
         held += "\r\n";
-        output_col = 1;
+        redirected_col = 1;
     }
 }
 
 void append_line_end() {
     held += "\r\n";
-    output_col = 1;
+    redirected_col = 1;
 }
 
 }  // namespace
 
 void write_redirected(const Bytes& s, bool fit_rule) {
-    redirected_rows_ready = false;
     if (fit_rule) fit(s.size());
     append_piece(s);
     send_held();
 }
 
 void write_redirected_line(const Bytes& s) {
-    redirected_rows_ready = false;
     fit(s.size());
     append_piece(s);
     append_line_end();
@@ -91,7 +87,6 @@ void write_redirected_line(const Bytes& s) {
 }
 
 void write_redirected_joined(std::string_view first, std::string_view second, bool then_line_end) {
-    redirected_rows_ready = false;
     fit(first.size() + second.size());
     append_piece(first);
     append_piece(second);
@@ -99,18 +94,16 @@ void write_redirected_joined(std::string_view first, std::string_view second, bo
     send_held();
 }
 
-bool redirected_at_line_start() { return output_col == 1; }
+bool redirected_at_line_start() { return redirected_col == 1; }
 
 void write_redirected_rows_held(std::string_view rows) {
-    redirected_rows_ready = false;
     held.append(rows);
-    output_col = 1;
+    redirected_col = 1;
     send_held();
 }
 
 char* redirected_rows_room(std::size_t size) {
-    if (output_col != 1 || !held.empty() || batch_depth > 0) return nullptr;
-    redirected_rows_ready = true;
+    if (redirected_col != 1 || !held.empty() || redirected_batches > 0) return nullptr;
     // Mostly the room offered before still holds the rows: no call then.
     if (console_hooks.text_end - console_hooks.text_at >= static_cast<std::ptrdiff_t>(size))
         return console_hooks.text_at;
@@ -119,17 +112,15 @@ char* redirected_rows_room(std::size_t size) {
 }
 
 void reset_redirected_output() {
-    redirected_rows_ready = false;
-    output_col = 1;
+    redirected_col = 1;
     held.clear();
-    batch_depth = 0;
+    redirected_batches = 0;
 }
 
-OutputBatch::OutputBatch() { redirected_rows_ready = false; ++batch_depth; }
+OutputBatch::OutputBatch() { ++redirected_batches; }
 
 OutputBatch::~OutputBatch() noexcept(false) {
-    redirected_rows_ready = false;
-    --batch_depth;
+    --redirected_batches;
     // While unwinding, what is held goes out with the next text.
     if (std::uncaught_exceptions() == 0) send_held();
 }

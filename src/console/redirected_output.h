@@ -46,14 +46,15 @@ constexpr std::size_t rows_room_limit = 256;
 // their line end.
 inline void redirected_rows_written(std::size_t size) { console_hooks.text_at += size; }
 
-// Set where the last call for room found the count at column 1 with nothing
-// held and no batch open, and nothing has written text since: then only the
-// room's size is left to look at, for a run of rows written one after another.
-// Every function here that writes text, opens or closes a batch or resets
-// clears it first.
-extern bool redirected_rows_ready;
+// The count's column (1 to 81) and the batches open. Outside a batch nothing
+// stays held between calls, so at column 1 outside a batch only the room's
+// size is left to look at, for a run of rows written one after another: any
+// other text that goes out ends the room.
+extern int redirected_col;
+extern int redirected_batches;
 inline char* rows_room_at_once(std::size_t size) {
-    if (redirected_rows_ready && console_hooks.text_end - console_hooks.text_at >= static_cast<std::ptrdiff_t>(size))
+    if (redirected_col == 1 && redirected_batches == 0 &&
+        console_hooks.text_end - console_hooks.text_at >= static_cast<std::ptrdiff_t>(size))
         return console_hooks.text_at;
     return redirected_rows_room(size);
 }

@@ -100,10 +100,13 @@ void write_byte(std::uint8_t b) {
     int& col = screen.col;
     switch (b) {
         case 7: sound_bell(); break;
-        case 9:
-            do write_glyph(' ');
-            while ((col - 1) % 8 != 0);
+        case 9: {
+            // From the pending column the first space wraps, and the stop is
+            // the one after it on the next row.
+            write_glyph(' ');
+            for (int stop = tab_stop_after(col - 1); col < stop;) write_glyph(' ');
             break;
+        }
         case 10:
         case 13: advance_line(); break;
         case 11: row = col = 1; break;

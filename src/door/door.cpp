@@ -181,16 +181,16 @@ bool read_whole(int from, const std::string& path, std::string* text) {
     return true;
 }
 
-bool refuse(const std::string& path, int line, const char* problem) {
-    std::fprintf(stderr, "kestrel: %s: line %d (%s): %s\n", path.c_str(), line, drop_file_field(line), problem);
+bool refuse(const std::string& path, DropFileField at, const char* problem) {
+    std::fprintf(stderr, "kestrel: %s: line %d (%s): %s\n", path.c_str(), at.line, at.name, problem);
     return false;
 }
 
 // A handle that names no caller: its value quoted, as the line has it.
-bool refuse_handle(const std::string& path, int handle, const char* problem) {
+bool refuse_handle(const std::string& path, const DropFileCheck& check, const char* problem) {
     char quoted[128];
-    std::snprintf(quoted, sizeof quoted, "\"%d\" %s", handle, problem);
-    return refuse(path, 2, quoted);
+    std::snprintf(quoted, sizeof quoted, "\"%d\" %s", check.file.handle, problem);
+    return refuse(path, check.handle_at, quoted);
 }
 
 // The caller's side of the door, however it came: from a drop file or
@@ -291,10 +291,10 @@ bool open_door(const DoorSettings& settings) {
         return false;
     }
     DropFileCheck check = check_drop_file(text);
-    if (check.line) return refuse(settings.drop_file, check.line, check.problem.c_str());
+    if (check.line) return refuse(settings.drop_file, {check.line, check.field}, check.problem.c_str());
     const DropFile& drop = check.file;
     if (drop.comm_type == CommType::serial)
-        return refuse(settings.drop_file, 1,
+        return refuse(settings.drop_file, check.comm_type_at,
                       "1 is a serial line, which this door does not drive; it takes a telnet socket (2) "
                       "or standard input and output bridged by the board (0)");
     // Only a connected stream socket is the caller's telnet connection; a
@@ -307,14 +307,11 @@ bool open_door(const DoorSettings& settings) {
             case TelnetHandle::connection: telnet = true; break;
             // Reset before the door looked: nothing is sent, nothing is said.
             case TelnetHandle::hung_up: throw ProgramEnd{EndKind::output_closed};
-            case TelnetHandle::not_open:
-                return refuse_handle(settings.drop_file, drop.handle, "is not an open descriptor");
+            case TelnetHandle::not_open: return refuse_handle(settings.drop_file, check, "is not an open descriptor");
             case TelnetHandle::listening:
-                return refuse_handle(settings.drop_file, drop.handle,
-                                     "is a listening socket, not a caller's connection");
+                return refuse_handle(settings.drop_file, check, "is a listening socket, not a caller's connection");
             case TelnetHandle::not_stream:
-                return refuse_handle(settings.drop_file, drop.handle,
-                                     "is a socket but not a stream (a telnet connection)");
+                return refuse_handle(settings.drop_file, check, "is a socket but not a stream (a telnet connection)");
         }
     }
     int in = telnet ? drop.handle : 0, out = telnet ? drop.handle : 1;

@@ -82,8 +82,6 @@ DropFileCheck refused(int line, std::string problem) {
 
 }  // namespace
 
-const char* drop_file_field(int line) { return line >= 1 && line <= 11 ? fields[line] : ""; }
-
 DropFileCheck check_drop_file(const std::string& text) {
     if (text.size() > longest_file) return refused(1, "the file is too long for a drop file");
     std::string_view rest = text;
@@ -118,6 +116,8 @@ DropFileCheck check_drop_file(const std::string& text) {
     }
 
     DropFileCheck c;
+    c.comm_type_at = {1, fields[1]};
+    c.handle_at = {2, fields[2]};
     DropFile& f = c.file;
     f.comm_type = static_cast<CommType>(value[1]);
     f.handle = static_cast<int>(value[2]);

@@ -18,13 +18,22 @@ struct DropFile {
     // thrown away: nothing here shows or keeps them.
 };
 
+// A line of the file and the name of its field, as a refusal gives them.
+struct DropFileField {
+    int line = 0;
+    const char* name = "";
+};
+
 // What the check found: line 0 when the file is accepted, else the first
 // line (1 to 11) that is missing or malformed, its field and what is wrong.
+// Where the file is accepted: where its comm type and handle stand, for a
+// refusal of what they name.
 struct DropFileCheck {
     DropFile file;
     int line = 0;
     const char* field = "";
     std::string problem;  // a malformed number quotes its line as read
+    DropFileField comm_type_at, handle_at;
 };
 
 // A DOS text file: lines end in CR LF, LF or CR, a Ctrl+Z ends the file, and
@@ -32,6 +41,3 @@ struct DropFileCheck {
 // not part of it. Lines after the eleventh are left for later revisions. A
 // file with a NUL or longer than a drop file can be is refused.
 DropFileCheck check_drop_file(const std::string& text);
-
-// The field names, line by line (1 to 11), as refusals give them.
-const char* drop_file_field(int line);

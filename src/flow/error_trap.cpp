@@ -4,8 +4,8 @@
 
 #include "console/break_key.h"
 #include "console/console_hooks.h"
-#include "flow/break_exit.h"
-#include "flow/fatal_report.h"
+#include "flow/end_break_exit.h"
+#include "flow/end_fatal_report.h"
 #include "flow/file_channel.h"
 #include "flow/search_state.h"
 

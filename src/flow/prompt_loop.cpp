@@ -4,7 +4,7 @@
 #include "console/line_entry.h"
 #include "console/program_text.h"
 #include "console/screen.h"
-#include "flow/closing.h"
+#include "flow/end_closing_screen.h"
 #include "flow/error_trap.h"
 #include "flow/file_channel.h"
 #include "flow/list_file_table.h"

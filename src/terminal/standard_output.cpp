@@ -53,16 +53,20 @@ int write_standard_output(const char* data, std::size_t size) {
     return err;
 }
 
-void send(const char* data, std::size_t size) {
-    int err = write_standard_output(data, size);
-    if (err == 0) return;
-    // The reader has gone: nobody is left to tell, and the end is quiet.
+// A write refused with err ends the program: the reader has gone (EPIPE),
+// and nobody is left to tell, so the end is quiet; any other refusal is the
+// fatal report of 57.
+[[noreturn]] void end_on_write_failure(int err) {
     if (err == EPIPE) {
         dropped = true;
         throw ProgramEnd{EndKind::output_closed};
     }
     output_lost = true;
     raise_failure(57);
+}
+
+void send(const char* data, std::size_t size) {
+    if (int err = write_standard_output(data, size)) end_on_write_failure(err);
 }
 
 // What was kept in the room joins the buffer, and the room ends: anything
@@ -124,12 +128,7 @@ void writer_done() {
     writer = Writer::idle;
     if (int err = handed_error) {
         buffered_size = 0;
-        if (err == EPIPE) {
-            dropped = true;
-            throw ProgramEnd{EndKind::output_closed};
-        }
-        output_lost = true;
-        raise_failure(57);
+        end_on_write_failure(err);
     }
 }
 

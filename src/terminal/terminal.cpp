@@ -240,7 +240,7 @@ void open_terminal() {
     key_decoding.utf8 = renderer.look.utf8;
     key_decoding.typed_codes = renderer.look.utf8 ? nullptr : key_typed_codes;
     key_decoding.rxvt = profile.rxvt_keys;
-    key_decoding.entry_keys = &profile.entry_keys;
+    key_decoding.terminfo_keys = &profile.terminfo_keys;
     key_decoding.line_feed_enters = profile.line_feed_enters;
     key_decoding.parmrk = true;
     // Keys from the terminal only when standard input is the terminal.

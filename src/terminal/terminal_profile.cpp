@@ -79,7 +79,7 @@ TerminalProfile decide_profile(const ProfileInputs& in) {
         p.colours = colours_of(in);
         p.keypad_on = in.terminfo.keypad_on;
         p.keypad_off = in.terminfo.keypad_off;
-        p.entry_keys = entry_keys_of(in.terminfo.keys, p.rxvt_keys);
+        p.terminfo_keys = terminfo_keys_of(in.terminfo.keys, p.rxvt_keys);
     } else {
         p.line_feed_enters = true;
         p.terminal_echoes = in.inside_emacs != nullptr;

@@ -28,7 +28,7 @@ struct TerminfoEntry {
     bool back_colour_erase = false;  // bce: erases in the background colour set
     std::string keypad_on;      // smkx
     std::string keypad_off;     // rmkx
-    EntryStrings keys;          // the key strings of entry_key_names() it declares
+    TerminfoStrings keys;       // the key strings of terminfo_key_names() it declares
 };
 
 struct ProfileInputs {
@@ -60,7 +60,7 @@ struct TerminalProfile {
     bool erases_in_colour = false;
     ColourDepth colours = ColourDepth::ansi16;
     std::string keypad_on, keypad_off;  // into and out of keypad-transmit mode
-    std::vector<EntryKey> entry_keys;   // the entry's key strings, as PC keys
+    std::vector<TerminfoKey> terminfo_keys;  // the entry's key strings, as PC keys
     // For a plain terminal: a typed line feed is Enter, and whether the
     // terminal shows what is typed itself (an Emacs buffer does), so that
     // the program does not echo the entry.

@@ -43,7 +43,7 @@ TerminfoEntry read_terminfo(const char* term) {
     entry.back_colour_erase = tigetflag("bce") > 0;
     entry.keypad_on = string_of("smkx");
     entry.keypad_off = string_of("rmkx");
-    for (const std::string& name : entry_key_names())
+    for (const std::string& name : terminfo_key_names())
         if (std::string bytes = string_of(name.c_str()); !bytes.empty()) entry.keys.emplace_back(name, bytes);
     del_curterm(cur_term);
     if (quiet >= 0) close(quiet);

@@ -249,12 +249,12 @@ TEST(KeyDecoder, EscBeforeOtherKeysKeepsOrder) {
 // the entry wins; where the entry says nothing the table still decodes; a
 // string's start waits for the rest; Alt by a leading Esc works for them too.
 TEST(KeyDecoder, EntryKeysWin) {
-    const std::vector<EntryKey> entry = {{E + "[P", scan_key(83)},   // Delete, where the table has F1
-                                         {E + "[4h", scan_key(82)},  // Insert, which the table drops
-                                         {E + "Ox", scan_key(68)},   // F10, where the table has keypad 8
-                                         {E + "[11;9~", scan_key(59)}};
+    const std::vector<TerminfoKey> entry = {{E + "[P", scan_key(83)},   // Delete, where the table has F1
+                                            {E + "[4h", scan_key(82)},  // Insert, which the table drops
+                                            {E + "Ox", scan_key(68)},   // F10, where the table has keypad 8
+                                            {E + "[11;9~", scan_key(59)}};
     KeyDecoding how;
-    how.entry_keys = &entry;
+    how.terminfo_keys = &entry;
     struct Case {
         std::string bytes;
         const char* with_entry;

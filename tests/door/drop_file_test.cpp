@@ -87,6 +87,11 @@ struct Malformed {
     std::string value;
 };
 
+// The names refusals give the fields, line by line.
+const char* const field_names[12] = {
+    "",          "comm type", "comm or socket handle", "baud rate",    "BBS id",    "user record",
+    "real name", "alias",     "security level",        "minutes left", "emulation", "node"};
+
 TEST(DropFile, RefusesEachMalformedFieldByItsLine) {
     const Malformed cases[] = {
         {1, "3"},       {1, "telnet"}, {1, ""},     {1, "2 2"},   {1, " \t "},  {2, "-2"},    {2, "0x7"},
@@ -103,7 +108,7 @@ TEST(DropFile, RefusesEachMalformedFieldByItsLine) {
         lines[m.line - 1] = m.value;
         DropFileCheck c = check_drop_file(joined(lines));
         EXPECT_EQ(c.line, m.line) << "line " << m.line << " = '" << m.value << "'";
-        EXPECT_STREQ(c.field, drop_file_field(m.line));
+        EXPECT_STREQ(c.field, field_names[m.line]);
     }
 }
 
@@ -140,8 +145,6 @@ TEST(DropFile, RefusesMissingLinesAndGarbage) {
     EXPECT_EQ(check_drop_file(std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10)).line, 1);
     EXPECT_EQ(check_drop_file(std::string(70 * 1024, '2')).line, 1);
     EXPECT_EQ(check_drop_file(std::string("2\r\n7\0\r\n", 7)).line, 2);
-    EXPECT_STREQ(drop_file_field(9), "minutes left");
-    EXPECT_STREQ(drop_file_field(10), "emulation");
 }
 
 // The example the documents ship is a file the door takes: a telnet socket
@@ -153,6 +156,11 @@ TEST(DropFile, TheShippedExampleIsTaken) {
     ASSERT_EQ(c.line, 0) << c.field << ": " << c.problem;
     EXPECT_EQ(c.file.comm_type, CommType::telnet);
     EXPECT_EQ(c.file.handle, 5);
+    // Where the door's own refusals of the comm type and the handle point.
+    EXPECT_EQ(c.comm_type_at.line, 1);
+    EXPECT_STREQ(c.comm_type_at.name, field_names[1]);
+    EXPECT_EQ(c.handle_at.line, 2);
+    EXPECT_STREQ(c.handle_at.name, field_names[2]);
     EXPECT_EQ(c.file.emulation, 1);
 }
 

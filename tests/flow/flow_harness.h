@@ -19,7 +19,7 @@
 #include "console/type_ahead.h"
 #include "console/screen.h"
 #include "console/sound/tone_player.h"
-#include "flow/entry.h"
+#include "flow/program_run.h"
 #include "support/temp_dir.h"
 #include "support/console_reset.h"
 #include "support/scripted_keys.h"

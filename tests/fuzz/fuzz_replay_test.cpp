@@ -20,10 +20,10 @@ struct Target {
 };
 
 const Target targets[] = {
-    {"key_decoder", fuzz_key_decoder}, {"scan", fuzz_scan},
-    {"scan_twins", fuzz_scan_twins},   {"screen", fuzz_screen},
-    {"line_entry", fuzz_line_entry},   {"renderer", fuzz_renderer},
-    {"entry_keys", fuzz_entry_keys},   {"telnet", fuzz_telnet},
+    {"key_decoder", fuzz_key_decoder},     {"scan", fuzz_scan},
+    {"scan_twins", fuzz_scan_twins},       {"screen", fuzz_screen},
+    {"line_entry", fuzz_line_entry},       {"renderer", fuzz_renderer},
+    {"terminfo_keys", fuzz_terminfo_keys}, {"telnet", fuzz_telnet},
     {"probe_reply", fuzz_probe_reply},
 };
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 void fuzz_key_decoder(const std::uint8_t* data, std::size_t size);
-void fuzz_entry_keys(const std::uint8_t* data, std::size_t size);
+void fuzz_terminfo_keys(const std::uint8_t* data, std::size_t size);
 void fuzz_scan(const std::uint8_t* data, std::size_t size);
 void fuzz_scan_twins(const std::uint8_t* data, std::size_t size);
 void fuzz_screen(const std::uint8_t* data, std::size_t size);

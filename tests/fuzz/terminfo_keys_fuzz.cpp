@@ -14,19 +14,19 @@
 #include "fuzz_targets.h"
 #include "key_reader.h"
 
-void fuzz_entry_keys(const std::uint8_t* data, std::size_t size) {
+void fuzz_terminfo_keys(const std::uint8_t* data, std::size_t size) {
     FuzzInput in{data, size};
     const std::uint8_t flags = in.byte();
-    const auto& names = entry_key_names();
-    EntryStrings strings;
+    const auto& names = terminfo_key_names();
+    TerminfoStrings strings;
     for (int count = in.byte() % 9; count > 0; --count) {
         const std::string& name = names[in.byte() % names.size()];
         strings.emplace_back(name, in.bytes(in.byte() % 20));
     }
-    const std::vector<EntryKey> table = entry_keys_of(strings, flags & 2);
+    const std::vector<TerminfoKey> table = terminfo_keys_of(strings, flags & 2);
     for (std::size_t i = 0; i < table.size(); ++i) {
         const std::string& s = table[i].bytes;
-        fuzz_check(!s.empty() && s.size() <= entry_key_longest, "a key string is 1 to 16 bytes");
+        fuzz_check(!s.empty() && s.size() <= terminfo_key_longest, "a key string is 1 to 16 bytes");
         fuzz_check(s.size() == 1 ? s[0] == 8 || s[0] == 127 : s[0] == 27, "it starts as keys do, not as typing");
         for (std::size_t j = 0; j < i; ++j) fuzz_check(table[j].bytes != s, "each string once");
     }
@@ -36,8 +36,8 @@ void fuzz_entry_keys(const std::uint8_t* data, std::size_t size) {
     how.rxvt = flags & 2;
     how.parmrk = flags & 4;
     how.line_feed_enters = flags & 8;
-    how.entry_keys = &table;
-    for (const EntryKey& k : table) {
+    how.terminfo_keys = &table;
+    for (const TerminfoKey& k : table) {
         Decoded d = decode_key(reinterpret_cast<const std::uint8_t*>(k.bytes.data()), k.bytes.size(), true, how);
         fuzz_check(d.result == Decode::key && d.used == k.bytes.size() && d.key == k.key,
                    "each string alone is its key");

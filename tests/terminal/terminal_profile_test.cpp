@@ -168,20 +168,20 @@ TEST(TerminalProfile, FromTheTerminfoEntry) {
     TerminalProfile p = decide_profile(st);
     EXPECT_EQ(p.keypad_on, "\x1b[?1h\x1b=");
     EXPECT_EQ(p.keypad_off, "\x1b[?1l\x1b>");
-    const std::vector<EntryKey> st_keys = {{"\x1b[3~", scan_key(83)}, {"\x1b[2~", scan_key(82)},
-                                           {"\x1b[1;2P", scan_key(84)}, {"\x7f", char_key(8)},
-                                           {"\x1b[3;5~", scan_key(147)}};
-    EXPECT_TRUE(p.entry_keys == st_keys) << "unknown names, typed characters, a lone Esc and a string "
-                                            "named twice are left out";
+    const std::vector<TerminfoKey> st_keys = {{"\x1b[3~", scan_key(83)}, {"\x1b[2~", scan_key(82)},
+                                              {"\x1b[1;2P", scan_key(84)}, {"\x7f", char_key(8)},
+                                              {"\x1b[3;5~", scan_key(147)}};
+    EXPECT_TRUE(p.terminfo_keys == st_keys) << "unknown names, typed characters, a lone Esc and a string "
+                                               "named twice are left out";
 
     ProfileInputs rxvt = with_entry("rxvt-unicode-256color", 256, false);
     rxvt.terminfo.keys = {{"kf11", "\x1b[23~"}, {"kf13", "\x1b[25~"}, {"kf20", "\x1b[34~"},
                           {"kf21", "\x1b[23$"}, {"kf25", "\x1b[11^"}};
-    const std::vector<EntryKey> rxvt_keys = {{"\x1b[23~", scan_key(133)}, {"\x1b[25~", scan_key(86)},
-                                             {"\x1b[34~", scan_key(93)}, {"\x1b[23$", scan_key(135)}};
+    const std::vector<TerminfoKey> rxvt_keys = {{"\x1b[23~", scan_key(133)}, {"\x1b[25~", scan_key(86)},
+                                                {"\x1b[34~", scan_key(93)}, {"\x1b[23$", scan_key(135)}};
     TerminalProfile r = decide_profile(rxvt);
     EXPECT_TRUE(r.rxvt_keys);
-    EXPECT_TRUE(r.entry_keys == rxvt_keys) << "kf13 is Shift+F3 there, and kf25 means nothing";
+    EXPECT_TRUE(r.terminfo_keys == rxvt_keys) << "kf13 is Shift+F3 there, and kf25 means nothing";
 
     for (const char* emacs : {static_cast<const char*>(nullptr), "29.1,comint"}) {
         ProfileInputs dumb = with_entry("dumb", -2, false);

@@ -1,4 +1,4 @@
-#include "flow/break_exit.h"
+#include "flow/end_break_exit.h"
 
 #include "console/program_end.h"
 #include "console/program_text.h"

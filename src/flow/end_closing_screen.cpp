@@ -1,4 +1,4 @@
-#include "flow/closing.h"
+#include "flow/end_closing_screen.h"
 
 #include "console/program_end.h"
 #include "console/program_text.h"

@@ -1,4 +1,4 @@
-#include "flow/program_ending.h"
+#include "flow/end_steps.h"
 
 #include "console/console_hooks.h"
 #include "console/failure.h"
@@ -8,7 +8,7 @@
 #include "console/screen.h"
 #include "console/sound/tone_player.h"
 #include "flow/error_trap.h"
-#include "flow/fatal_report.h"
+#include "flow/end_fatal_report.h"
 #include "flow/file_channel.h"
 
 namespace {

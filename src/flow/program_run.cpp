@@ -1,4 +1,4 @@
-#include "flow/entry.h"
+#include "flow/program_run.h"
 
 #include <new>
 
@@ -7,7 +7,7 @@
 #include "console/program_end.h"
 #include "flow/error_trap.h"
 #include "flow/file_channel.h"
-#include "flow/program_ending.h"
+#include "flow/end_steps.h"
 #include "flow/prompt_loop.h"
 #include "flow/search_state.h"
 #include "flow/title.h"

@@ -1,4 +1,4 @@
-#include "flow/fatal_report.h"
+#include "flow/end_fatal_report.h"
 
 #include <cstdio>
 
