@@ -15,6 +15,7 @@
 #include "console/failure.h"
 #include "console/program_end.h"
 #include "console/screen.h"
+#include "console/sysop_log.h"
 #include "console/sound/tone_player.h"
 #include "console/type_ahead.h"
 #include "door/caller_meeting.h"
@@ -181,8 +182,13 @@ bool read_whole(int from, const std::string& path, std::string* text) {
     return true;
 }
 
+// Told to the sysop, never to the caller: where standard error is the
+// caller's connection (inetd hands it over as 0, 1 and 2), the refusal goes
+// to the log alone.
 bool refuse(const std::string& path, DropFileField at, const char* problem) {
-    std::fprintf(stderr, "kestrel: %s: line %d (%s): %s\n", path.c_str(), at.line, at.name, problem);
+    char where[96];
+    std::snprintf(where, sizeof where, ": line %d (%s): ", at.line, at.name);
+    tell_sysop(path + where + problem);
     return false;
 }
 
@@ -286,8 +292,8 @@ bool open_door(const DoorSettings& settings) {
     if (opened) return true;
     std::string text;
     if (!read_whole(settings.start_directory, settings.drop_file, &text)) {
-        std::fprintf(stderr, "kestrel: %s: the drop file cannot be read: %s\n", settings.drop_file.c_str(),
-                     errno == EINVAL ? "not a regular file" : std::strerror(errno));
+        tell_sysop(settings.drop_file + ": the drop file cannot be read: " +
+                   (errno == EINVAL ? "not a regular file" : std::strerror(errno)));
         return false;
     }
     DropFileCheck check = check_drop_file(text);

@@ -436,18 +436,34 @@ TEST(TelnetService, RefusesAnythingButAConnectedStreamSocket) {
 }
 
 // inetd hands the connection over as standard error too: what is meant for
-// the sysop goes to the log alone, never to the caller.
+// the sysop goes to the log alone, never to the caller. A door started so
+// (the drop file naming 0) refuses its drop file the same way.
 TEST(TelnetService, StandardErrorThatIsTheConnectionCarriesNothing) {
     struct Told {
         const char* what;
         std::vector<std::string> args;
-        std::string logged;
+        std::string logged;  // after the drop file's path for a door
+        bool door = false;
+        DropFileLines drop = {};
     };
+    DropFileLines bad_comm_type, closed_handle;
+    bad_comm_type.comm_type = "x";
+    closed_handle.handle = "99999";
     const Told cases[] = {
         {"a usage error", {"--minutes", "0"}, "invalid number of minutes '0' (a whole number from 1 to 1440)"},
         {"a directory that cannot be entered",
          {"-C", "/nonexistent/kestrel-net"},
          "/nonexistent/kestrel-net: the network directory cannot be entered: No such file or directory"},
+        {"a door's drop file refused",
+         {},
+         ": line 1 (comm type): \"x\" is not 0 (local), 1 (serial) or 2 (telnet)",
+         true,
+         bad_comm_type},
+        {"a door's handle refused",
+         {},
+         ": line 2 (comm or socket handle): \"99999\" is not an open descriptor",
+         true,
+         closed_handle},
     };
     for (const Told& t : cases) {
         TempDir dir;
@@ -456,8 +472,9 @@ TEST(TelnetService, StandardErrorThatIsTheConnectionCarriesNothing) {
         DoorCaller caller(board.port());
         ASSERT_TRUE(board.accept_caller());
         DoorStart how;
-        how.telnet = true;
+        how.telnet = !t.door;
         how.inetd = true;
+        how.drop = t.drop;
         how.args = t.args;
         how.env = {log.env()};
         board.start(how);
@@ -466,7 +483,7 @@ TEST(TelnetService, StandardErrorThatIsTheConnectionCarriesNothing) {
         const std::vector<LogLine>& lines = log.lines(1);
         ASSERT_EQ(lines.size(), 1u) << t.what << "\n" << log.text();
         EXPECT_EQ(lines[0].priority, daemon_error) << t.what;
-        EXPECT_EQ(lines[0].text, t.logged) << t.what;
+        EXPECT_EQ(lines[0].text, (t.door ? board.drop_file_path() : "") + t.logged) << t.what;
         board.let_go();
         caller.pump_for(100);
         EXPECT_EQ(caller.received(), "") << t.what;
