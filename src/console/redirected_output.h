@@ -46,15 +46,13 @@ constexpr std::size_t rows_room_limit = 256;
 // their line end.
 inline void redirected_rows_written(std::size_t size) { console_hooks.text_at += size; }
 
-// The count's column (1 to 81) and the batches open. Outside a batch nothing
-// stays held between calls, so at column 1 outside a batch only the room's
-// size is left to look at, for a run of rows written one after another: any
-// other text that goes out ends the room.
-extern int redirected_col;
-extern int redirected_batches;
+// Set exactly while the count stands at column 1 with nothing held and no
+// batch open (one function here decides it, after every change of those):
+// then only the room's size is left to look at, for a run of rows written
+// one after another. Any other text that goes out ends the room.
+extern bool redirected_rows_ready;
 inline char* rows_room_at_once(std::size_t size) {
-    if (redirected_col == 1 && redirected_batches == 0 &&
-        console_hooks.text_end - console_hooks.text_at >= static_cast<std::ptrdiff_t>(size))
+    if (redirected_rows_ready && console_hooks.text_end - console_hooks.text_at >= static_cast<std::ptrdiff_t>(size))
         return console_hooks.text_at;
     return redirected_rows_room(size);
 }
