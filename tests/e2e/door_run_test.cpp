@@ -19,6 +19,7 @@
 
 #include "door/telnet.h"
 #include "e2e_network.h"
+#include "e2e_screen.h"
 #include "e2e_telnet_client.h"
 #include "support/child_process.h"
 #include "support/door_board.h"
@@ -98,6 +99,45 @@ TEST(DoorTelnet, NegotiatesOnceAndStripsCommandsCutAcrossReads) {
     ASSERT_TRUE(c.wait_for_text(thanks)) << c.screen().text();
     EXPECT_TRUE(call.ended_quietly());
     EXPECT_EQ(c.screen().pc_bg(25, 80), 4) << "the closing screen red to its last cell";
+}
+
+// A board's caller is met as the board met it: nothing is asked, and the
+// screen is code page 437, unless the sysop gives --charset: auto asks the
+// terminal type and window and makes the UTF-8 check, utf-8 gives UTF-8.
+TEST(DoorTelnet, TheCharacterSetAsTheSysopGivesIt) {
+    CallerClient xterm{
+        .answers = true, .names = {"xterm-256color"}, .cols = 80, .rows = 25, .utf8 = true, .reports = true};
+    struct Given {
+        const char* what;
+        std::vector<std::string> args;
+        bool asked, utf8;
+    };
+    const Given cases[] = {
+        {"as the board met the caller", {}, false, false},
+        {"auto", {"--charset", "auto"}, true, true},
+        {"utf-8", {"--charset", "utf-8"}, false, true},
+    };
+    for (const Given& g : cases) {
+        TempDir dir;
+        write_kite_network(dir);
+        DoorBoard board(dir.path);
+        DoorCaller c(board.port(), 0, xterm);
+        ASSERT_TRUE(board.accept_caller());
+        DoorStart how;
+        how.args = g.args;
+        board.start(how);
+        ASSERT_TRUE(c.wait_for_text(title_prompt)) << g.what << "\n" << c.screen().text();
+        EXPECT_EQ(c.commands().find(cmd(DO, 24)) != std::string::npos, g.asked) << g.what;
+        EXPECT_EQ(c.commands().find(cmd(DO, 31)) != std::string::npos, g.asked) << g.what;
+        EXPECT_EQ(c.data().find("\xe2\x88\x9e") != std::string::npos, g.utf8) << g.what;
+        EXPECT_EQ(c.data().find('\xec') != std::string::npos, !g.utf8) << g.what;
+        if (g.utf8) {
+            EXPECT_TRUE(border_complete(c.screen())) << g.what << "\n" << c.screen().text();
+        }
+        c.hang_up();
+        ASSERT_TRUE(board.wait_for_exit()) << g.what;
+        EXPECT_EQ(board.exit_code(), 0) << g.what;
+    }
 }
 
 TEST(DoorTelnet, BulletinBoardKeysEditTheEntryAndInterruptIsCtrlBreak) {

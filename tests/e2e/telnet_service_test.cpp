@@ -327,6 +327,10 @@ TEST(TelnetService, ACallersShortWindowKeepsTheKeyLineInSight) {
     ASSERT_TRUE(c.wait_for_text(pause_line.substr(14))) << s.text();
     EXPECT_TRUE(key_line_on(24)) << s.text();
     EXPECT_EQ(s.lines_scrolled_off(), 0) << s.text();
+    // The caller makes the window 25 rows: the whole screen, key line on row 25.
+    c.screen().resize(25, 80);
+    c.send(std::string("\xff\xfa\x1f\x00\x50\x00\x19\xff\xf0", 9));
+    ASSERT_TRUE(c.wait_until([&] { return key_line_on(25) && s.row_text(23).starts_with(pause_line); })) << s.text();
     c.hang_up();
     call.ended("80 x 24");
     EXPECT_EQ(call.terminal, ", terminal xterm, UTF-8, window 80x24");
