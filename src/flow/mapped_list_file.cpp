@@ -66,8 +66,8 @@ void on_bus_error(int sig, siginfo_t* info, void* context) {
     if (std::uint8_t* const to = window_of_fault(info)) {
         auto* address = static_cast<std::uint8_t*>(info->si_addr);
         auto* page = reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(address) & ~(page_size() - 1));
-        void* zeros = mmap(page, static_cast<std::size_t>(to - page), PROT_READ,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        void* zeros =
+            mmap(page, static_cast<std::size_t>(to - page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (zeros != MAP_FAILED) {
             window_lost = 1;
             return;
@@ -153,7 +153,8 @@ struct Area {
     // Zero pages only: the file's pages it showed are let go.
     void empty(Guarded& g) {
         unguard(g);
-        if (mmap(area, area_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) == MAP_FAILED)
+        if (mmap(area, area_size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) ==
+            MAP_FAILED)
             raise_errno(errno);
     }
 
@@ -224,7 +225,8 @@ struct Mapping {
     ListWindow window_at(std::uint64_t offset) {
         const std::uint64_t size = size_now();
         const std::uint64_t base = page_floor(offset);
-        const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(own.window, size - base) - (offset - base));
+        const auto length =
+            static_cast<std::size_t>(std::min<std::uint64_t>(own.window, size - base) - (offset - base));
         arm_guard();
         return own.show(guarded[0], fd, offset, length, size);
     }

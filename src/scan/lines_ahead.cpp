@@ -32,8 +32,8 @@ enum class PieceEnd { whole, ctrl_z, failed, unbounded };
 
 struct Piece {
     std::uint64_t start = unknown, end = unknown;  // the file's bytes it holds
-    std::vector<std::string_view> lines;            // its reported lines, in order, in bytes
-    std::vector<char> bytes;                        // copies of them, one after another
+    std::vector<std::string_view> lines;           // its reported lines, in order, in bytes
+    std::vector<char> bytes;                       // copies of them, one after another
     PieceEnd how = PieceEnd::whole;
     std::exception_ptr failure;
     bool done = false;  // under the lock: searched, not yet given back

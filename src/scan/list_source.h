@@ -41,11 +41,11 @@ struct ListSource {
     // lets the slot's window go (it raises nothing). Each slot is asked for
     // by one thread at a time.
     std::function<ListWindow(std::size_t slot, std::uint64_t offset, std::size_t size)> map_slot = nullptr;
-    std::uint64_t size = 0;    // the file's size when the source was made
-    std::size_t helpers = 0;   // threads that search ahead
-    std::size_t slots = 0;     // windows for them, at least helpers
-    std::size_t piece = 0;     // the bytes a helper searches at a time, at least 1
-    std::size_t margin = 0;    // the most a piece's bounds are looked for beyond its bytes
+    std::uint64_t size = 0;             // the file's size when the source was made
+    std::size_t helpers = 0;            // threads that search ahead
+    std::size_t slots = 0;              // windows for them, at least helpers
+    std::size_t piece = 0;              // the bytes a helper searches at a time, at least 1
+    std::size_t margin = 0;             // the most a piece's bounds are looked for beyond its bytes
     void (*helper_starts)() = nullptr;  // runs first on every helper thread
     // Reports closer together than this many bytes on average in a piece
     // make the scan go on by itself behind it (0: never): where they come

@@ -407,8 +407,7 @@ __attribute__((target("avx2"))) std::size_t crlf_run_start_avx2(const std::uint8
 }
 
 // Thirty-two pairs at a time, on from i while all are CR LF.
-__attribute__((target("avx2"))) std::size_t crlf_run_end_avx2(const std::uint8_t* buf, std::size_t i,
-                                                              std::size_t to) {
+__attribute__((target("avx2"))) std::size_t crlf_run_end_avx2(const std::uint8_t* buf, std::size_t i, std::size_t to) {
     const __m256i pairs = _mm256_set1_epi16(0x0A0D);
     for (; i + 64 <= to; i += 64) {
         _mm_prefetch(reinterpret_cast<const char*>(buf + i + prefetch_distance), _MM_HINT_T0);

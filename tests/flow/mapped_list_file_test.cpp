@@ -126,45 +126,45 @@ TEST_F(MappedListFile, AFileThatShrinksUnderTheScanFailsWith57) {
         {"inside the last page", 0, bytes.size() - 7},
     };
     for (const Helpers& h : helper_counts)
-    for (const Case& c : cases) {
-        SCOPED_TRACE(h.what);
-        use_helpers(h);
-        dir.write("SUBS.1", bytes);
-        open_list_file(dir.file("SUBS.1"));
-        ListSource mapped = list_file_source();
-        ASSERT_TRUE(mapped.map);
-        std::atomic<int> windows = 0;
-        std::atomic<bool> cut = false;
-        const std::string path = dir.file("SUBS.1");
-        ListSource source = mapped;
-        // The scan's windows and the helpers' count alike.
-        auto after_window = [&](const ListWindow& window) {
-            const int n = ++windows;
-            if ((n == c.after_window || (c.after_window == 0 && window.last)) && !cut.exchange(true)) {
-                EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(c.cut)), 0);
-            }
-            return window;
-        };
-        source.map = [&](std::uint64_t offset) { return after_window(mapped.map(offset)); };
-        if (mapped.map_slot) {
-            source.map_slot = [&](std::size_t slot, std::uint64_t offset, std::size_t length) {
-                ListWindow window = mapped.map_slot(slot, offset, length);
-                return length == 0 ? window : after_window(window);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(h.what);
+            use_helpers(h);
+            dir.write("SUBS.1", bytes);
+            open_list_file(dir.file("SUBS.1"));
+            ListSource mapped = list_file_source();
+            ASSERT_TRUE(mapped.map);
+            std::atomic<int> windows = 0;
+            std::atomic<bool> cut = false;
+            const std::string path = dir.file("SUBS.1");
+            ListSource source = mapped;
+            // The scan's windows and the helpers' count alike.
+            auto after_window = [&](const ListWindow& window) {
+                const int n = ++windows;
+                if ((n == c.after_window || (c.after_window == 0 && window.last)) && !cut.exchange(true)) {
+                    EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(c.cut)), 0);
+                }
+                return window;
             };
+            source.map = [&](std::uint64_t offset) { return after_window(mapped.map(offset)); };
+            if (mapped.map_slot) {
+                source.map_slot = [&](std::size_t slot, std::uint64_t offset, std::size_t length) {
+                    ListWindow window = mapped.map_slot(slot, offset, length);
+                    return length == 0 ? window : after_window(window);
+                };
+            }
+            Outcome got = scan(source);
+            EXPECT_EQ(got.failure, 57) << c.what;
+            // Only whole lines of the file as it was, in order; alone, only those
+            // before the cut. (Helpers read on while a window is handed out and
+            // the file is cut: what they read before it was still there.)
+            if (h.helpers == 0) {
+                EXPECT_LE(got.lines.size() * line_size, c.cut) << c.what;
+            }
+            EXPECT_LE(got.lines.size(), 600u) << c.what;
+            for (std::size_t k = 0; k < got.lines.size(); ++k)
+                EXPECT_EQ(got.lines[k] + "\r\n", bytes.substr(k * line_size, line_size)) << c.what;
+            close_list_file();
         }
-        Outcome got = scan(source);
-        EXPECT_EQ(got.failure, 57) << c.what;
-        // Only whole lines of the file as it was, in order; alone, only those
-        // before the cut. (Helpers read on while a window is handed out and
-        // the file is cut: what they read before it was still there.)
-        if (h.helpers == 0) {
-            EXPECT_LE(got.lines.size() * line_size, c.cut) << c.what;
-        }
-        EXPECT_LE(got.lines.size(), 600u) << c.what;
-        for (std::size_t k = 0; k < got.lines.size(); ++k)
-            EXPECT_EQ(got.lines[k] + "\r\n", bytes.substr(k * line_size, line_size)) << c.what;
-        close_list_file();
-    }
 }
 
 // A file over 4 GiB, sparse: NULs (left out of the lines they stand in) up

@@ -21,8 +21,8 @@ namespace {
 // with 0x10 the file grows or is cut at a helper's window the
 // input chooses. Grown, the lines are those of the grown file; cut, the
 // scan fails with 57 after no more than the lines of the file as it was.
-void fuzz_ahead(const std::string& file, const std::string& subject, const ScanOutcome& expected,
-                std::uint8_t flags, std::uint8_t reads, std::uint8_t seed, std::size_t lead) {
+void fuzz_ahead(const std::string& file, const std::string& subject, const ScanOutcome& expected, std::uint8_t flags,
+                std::uint8_t reads, std::uint8_t seed, std::size_t lead) {
     MemoryAheadFile ahead{file};
     ahead.helpers = 1 + seed % 4;
     ahead.slots = ahead.helpers + reads % 3;
@@ -33,7 +33,8 @@ void fuzz_ahead(const std::string& file, const std::string& subject, const ScanO
     const bool grow = change && (flags & 0x20) != 0;
     if (change) {
         ahead.change_at = 1 + reads % 8;
-        ahead.changed = grow ? file + file.substr(0, lead % (file.size() + 1)) : file.substr(0, lead % (file.size() + 1));
+        ahead.changed = grow ? file + file.substr(0, lead % (file.size() + 1))
+                             : file.substr(0, lead % (file.size() + 1));
     }
     ListSource source = memory_ahead_source(ahead);
     const ScanOutcome got = outcome_of(source, subject);
