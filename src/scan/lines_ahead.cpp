@@ -292,9 +292,9 @@ AheadTaken take_lines_ahead(LinesAhead& a, const std::string_view*& first, const
                 }
             }
             if (console_hooks.busy) console_hooks.busy();
-            // A failure before any line of the piece was found (the file
+            // A failure before the piece's bounds were found (the file
             // shrank) is the scan's next event wherever the piece began.
-            const bool failed_at_once = p.how == PieceEnd::failed && p.lines.empty();
+            const bool failed_at_once = p.how == PieceEnd::failed && p.start == unknown;
             if (!failed_at_once && (p.how == PieceEnd::unbounded || p.start != a.resume_at)) return AheadTaken::alone;
             a.taking = true;
             a.line_at = 0;
