@@ -104,7 +104,8 @@ void write_byte(std::uint8_t b) {
             // From the pending column the first space wraps, and the stop is
             // the one after it on the next row.
             write_glyph(' ');
-            for (int stop = tab_stop_after(col - 1); col < stop;) write_glyph(' ');
+            const int stop = tab_stop_after(col - 1);
+            while (col < stop) write_glyph(' ');  // each glyph moves col on
             break;
         }
         case 10:
