@@ -53,6 +53,9 @@ CallerTerminal meet_caller_terminal(CallerCharset charset, Bytes* typed) {
     }
     caller.family = terminal_family(t.terminal_names);
     if (caller.family != TerminalFamily::unix_like) return caller;
+    // An answer that comes too late, or cut across the deadline, is dropped
+    // until the first key wait has its key, as the local terminal's is.
+    dropping_cursor_reports = true;
     send_to_caller(utf8_question);
     bool utf8 = false, answer = false;
     read_until(monotonic_ms() + utf8_check_ms, typed, [&] { return answer = take_utf8_answer(*typed, &utf8); });

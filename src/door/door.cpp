@@ -120,7 +120,7 @@ void time_limit_while_busy(long now) { time_is_up(now); }
 
 void take_keys_while_busy(long now) { take_caller_keys(now); }
 
-bool on_wait_for_keys() {
+bool wait_for_caller_keys() {
     long now = monotonic_ms();
     if (take_caller_keys(now) > 0) return true;
     keys_since_wait = 0;
@@ -145,6 +145,13 @@ bool on_wait_for_keys() {
         if (frame_pump.frame_pending && (timeout < 0 || timeout > frame_interval_ms)) timeout = frame_interval_ms;
         wait_on_caller(true, timeout, now);
     }
+}
+
+// The first key wait has its key: a cursor report now is a key again.
+bool on_wait_for_keys() {
+    bool typed = wait_for_caller_keys();
+    if (typed) dropping_cursor_reports = false;
+    return typed;
 }
 
 void on_pause_ms(int ms) {
@@ -275,6 +282,7 @@ void take_caller(const DoorSettings& settings, const CallerLine& line) {
     key_decoding = KeyDecoding{};
     key_decoding.utf8 = false;
     key_decoding.bbs = true;
+    dropping_cursor_reports = false;
     start_key_feed(true);
 
     TelnetAsks asks = caller_asks(settings.charset, line.own_port);

@@ -308,6 +308,24 @@ TEST(TelnetService, AUtf8CallerTypesAndSeesCp437Letters) {
     call.ended("a search for caf\u00e9");
 }
 
+// The UTF-8 check's answer, come long after the check gave up, is no key: it
+// would read as Shift+F3 and pass the title unasked. A key typed after it is.
+TEST(TelnetService, ALateAnswerToTheUtf8CheckIsNotTyped) {
+    CallerClient slow_xterm{.answers = true, .names = {"xterm"}, .cols = 80, .rows = 25, .utf8 = true};
+    TelnetCall call({}, 0, false, slow_xterm);
+    DoorCaller& c = call.caller;
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    c.send("\x1b[1;2R");
+    c.pump_for(700);
+    EXPECT_FALSE(c.screen().shows(subject_prompt)) << c.screen().text();
+    EXPECT_TRUE(c.screen().shows(title_prompt)) << c.screen().text();
+    c.send(" ");
+    EXPECT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    c.hang_up();
+    call.ended("a late answer");
+    EXPECT_EQ(call.terminal, ", terminal xterm, CP437, window 80x25");
+}
+
 // A caller's window of 80 x 24, as ordinary terminals open: the key line on
 // its last row, the window onto the screen following the cursor; a window
 // made larger in the call puts the screen at the top left.
