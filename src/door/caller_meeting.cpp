@@ -16,11 +16,24 @@ bool answered() {
     return terminal_type_settled(t) && window_settled(t);
 }
 
+// What the caller types while met is kept up to this, as the door's
+// type-ahead keeps its keys: beyond it what comes is read and dropped (but
+// for one Ctrl+C, the break), so that a flood fills no memory.
+constexpr std::size_t most_typed = 16 * 1024;
+
+void keep_typed(const Bytes& came, Bytes* typed) {
+    for (char b : came)
+        if (typed->size() < most_typed || (b == '\x03' && typed->back() != '\x03')) *typed += b;
+}
+
 // Reads what comes until done() holds or the time is up.
 template <typename Done>
 void read_until(long deadline, Bytes* typed, Done done) {
+    Bytes came;
     for (;;) {
-        read_from_caller(*typed, 4096);
+        came.clear();
+        read_from_caller(came, 4096);
+        keep_typed(came, typed);
         if (done()) return;
         long now = monotonic_ms();
         if (now >= deadline) return;

@@ -11,7 +11,6 @@
 #include <sstream>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <termios.h>
@@ -328,15 +327,6 @@ void write_longest_network(const TempDir& dir) {
     ASSERT_EQ(truncate(dir.file("SUBS.1").c_str(), off_t{1} << 40), 0);
 }
 
-// The anonymous resident memory of a process (the list file's mapped pages
-// left out), in kB.
-long resident_kb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
-    return -1;
-}
-
 // A caller who types on and on while a long search runs: beyond its
 // type-ahead the door drops what comes, so its memory does not grow with the
 // flood, and a hang-up behind the flood ends it at once, mid-search.
@@ -348,7 +338,7 @@ TEST(DoorCarrier, AFloodOfKeysIsHeldBackAndAHangUpBehindItCounts) {
     ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
     c.send("kite\r");
     ASSERT_TRUE(c.wait_for_text(banner("SUBS.1"))) << c.screen().text();
-    long before = resident_kb(call.board.pid());
+    long before = call.board.resident_kb();
     const std::string keys(1 << 16, 'x');
     const std::size_t flood = std::size_t{16} << 20;
     std::size_t sent = 0;
@@ -357,7 +347,7 @@ TEST(DoorCarrier, AFloodOfKeysIsHeldBackAndAHangUpBehindItCounts) {
         sent += n;
         if (n == 0) c.pump_for(2);
     }
-    long after = resident_kb(call.board.pid());
+    long after = call.board.resident_kb();
     EXPECT_LT(after - before, 8 * 1024) << before << " kB, then " << after << " kB";
     EXPECT_FALSE(c.screen().shows(banner("SUBS.2"))) << "the search was still running";
     std::printf("a flood of keys: %zu bytes taken by the line, resident %ld kB before, %ld kB after\n", sent,

@@ -326,6 +326,30 @@ TEST(TelnetService, ALateAnswerToTheUtf8CheckIsNotTyped) {
     EXPECT_EQ(call.terminal, ", terminal xterm, CP437, window 80x25");
 }
 
+// A caller who types on and on while the door waits for its client's
+// answers: what is typed there is kept only up to a bound, so the door's
+// memory does not grow with the flood, and the call goes on.
+TEST(TelnetService, AFloodWhileTheTerminalIsMetFillsNoMemory) {
+    CallerClient xterm{.answers = true, .names = {"xterm"}, .cols = 80, .rows = 25, .utf8 = true};
+    TelnetCall call({}, 0, false, xterm);
+    DoorCaller& c = call.caller;
+    const std::string keys(1 << 16, 'x');
+    const std::size_t flood = std::size_t{16} << 20;
+    std::size_t sent = 0;
+    while (sent < flood && !c.closed() && !c.screen().shows(title_prompt)) {
+        std::size_t n = c.offer(keys);
+        sent += n;
+        if (n == 0) c.pump_for(2);
+    }
+    // The keys kept pass the title and fill the subject's entry.
+    ASSERT_TRUE(c.wait_for_text(subject_prompt + "xxxx")) << c.screen().text();
+    long resident = call.board.resident_kb();
+    EXPECT_LT(resident, 16 * 1024) << sent << " bytes typed";
+    std::printf("a flood while met: %zu bytes taken by the line, resident %ld kB\n", sent, resident);
+    c.hang_up();
+    call.ended("a flood while met");
+}
+
 // A caller's window of 80 x 24, as ordinary terminals open: the key line on
 // its last row, the window onto the screen following the cursor; a window
 // made larger in the call puts the screen at the top left.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
@@ -383,6 +384,13 @@ bool DoorCaller::wait_for_text(const std::string& utf8, int timeout_ms) {
 
 bool DoorCaller::wait_for_close(int timeout_ms) {
     return wait_until([&] { return closed_; }, timeout_ms);
+}
+
+long DoorBoard::resident_kb() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssAnon:", 0) == 0) return std::atol(line.c_str() + 8);
+    return -1;
 }
 
 void DoorCaller::pump_for(int ms) {

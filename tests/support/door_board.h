@@ -85,6 +85,9 @@ public:
 
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
+    // The door's anonymous resident memory (the list file's mapped pages
+    // left out), in kB; -1 where it cannot be read.
+    long resident_kb() const;
     // Waits for the caller to connect.
     bool accept_caller(int timeout_ms = door_default_timeout_ms);
     // The drop file (door32.sys in a directory of the board's own) and the door.
