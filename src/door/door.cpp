@@ -224,6 +224,9 @@ void meet_caller(CallerCharset charset, bool telnet) {
     caller.asked = telnet && charset == CallerCharset::automatic;  // for a hang-up in the meeting
     if (telnet) {
         caller = meet_caller_terminal(charset, &typed);
+        // A window the door did not ask for (a client that reports it
+        // unasked) leaves a board's caller with the screen the board gave.
+        if (!window_asked) caller.cols = caller.rows = 0;
     } else if (charset == CallerCharset::utf8) {
         caller.family = TerminalFamily::unix_like;
         caller.utf8 = true;

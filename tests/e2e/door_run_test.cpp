@@ -139,6 +139,30 @@ TEST(DoorTelnet, TheCharacterSetAsTheSysopGivesIt) {
     }
 }
 
+// A board's caller whose client reports its window unasked (it resized as
+// the board handed it over) is still met as the board met it: the whole
+// screen, the key line on row 25.
+TEST(DoorTelnet, AWindowReportedUnaskedLeavesABoardsCallerAsItWas) {
+    TempDir dir;
+    write_kite_network(dir);
+    DoorBoard board(dir.path);
+    DoorCaller c(board.port());
+    ASSERT_TRUE(board.accept_caller());
+    c.send(cmd(WILL, 31) + std::string("\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0", 9));
+    board.start({});
+    ASSERT_TRUE(c.wait_for_text(title_prompt)) << c.screen().text();
+    c.send(" ");
+    ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
+    const VtermScreen& s = c.screen();
+    auto key_line_on = [&](int row) { return s.row_text(row).starts_with("1       2       3"); };
+    c.send("\x14");  // Ctrl+T
+    EXPECT_TRUE(c.wait_until([&] { return key_line_on(25); })) << s.text();
+    EXPECT_FALSE(key_line_on(24)) << s.text();
+    c.hang_up();
+    ASSERT_TRUE(board.wait_for_exit());
+    EXPECT_EQ(board.exit_code(), 0);
+}
+
 TEST(DoorTelnet, BulletinBoardKeysEditTheEntryAndInterruptIsCtrlBreak) {
     Call call;
     DoorCaller& c = call.caller;
