@@ -223,7 +223,9 @@ void meet_caller(CallerCharset charset, bool telnet) {
     caller = CallerTerminal{};
     caller.asked = telnet && charset == CallerCharset::automatic;  // for a hang-up in the meeting
     if (telnet) {
-        caller = meet_caller_terminal(charset, &typed);
+        // A caller without ANSI gets no question: the check is escape
+        // sequences, which its terminal would show as they are.
+        caller = meet_caller_terminal(ansi ? charset : CallerCharset::cp437, &typed);
         // A window the door did not ask for (a client that reports it
         // unasked) leaves a board's caller with the screen the board gave.
         if (!window_asked) caller.cols = caller.rows = 0;

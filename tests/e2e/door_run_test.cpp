@@ -110,11 +110,13 @@ TEST(DoorTelnet, TheCharacterSetAsTheSysopGivesIt) {
         const char* what;
         std::vector<std::string> args;
         bool asked, utf8;
+        std::string emulation = "1";  // 0: a caller without ANSI, who gets no escape sequence
     };
     const Given cases[] = {
         {"as the board met the caller", {}, false, false},
         {"auto", {"--charset", "auto"}, true, true},
         {"utf-8", {"--charset", "utf-8"}, false, true},
+        {"auto, to a caller without ANSI", {"--charset", "auto"}, true, false, "0"},
     };
     for (const Given& g : cases) {
         TempDir dir;
@@ -124,12 +126,15 @@ TEST(DoorTelnet, TheCharacterSetAsTheSysopGivesIt) {
         ASSERT_TRUE(board.accept_caller());
         DoorStart how;
         how.args = g.args;
+        how.drop.emulation = g.emulation;
         board.start(how);
         ASSERT_TRUE(c.wait_for_text(title_prompt)) << g.what << "\n" << c.screen().text();
         EXPECT_EQ(c.commands().find(cmd(DO, 24)) != std::string::npos, g.asked) << g.what;
         EXPECT_EQ(c.commands().find(cmd(DO, 31)) != std::string::npos, g.asked) << g.what;
         EXPECT_EQ(c.data().find("\xe2\x88\x9e") != std::string::npos, g.utf8) << g.what;
-        EXPECT_EQ(c.data().find('\xec') != std::string::npos, !g.utf8) << g.what;
+        const bool ansi = g.emulation != "0";
+        EXPECT_EQ(c.data().find('\xec') != std::string::npos, !g.utf8 && ansi) << g.what;
+        EXPECT_EQ(c.data().find('\x1b') != std::string::npos, ansi) << g.what;
         if (g.utf8) {
             EXPECT_TRUE(border_complete(c.screen())) << g.what << "\n" << c.screen().text();
         }
