@@ -9,7 +9,6 @@
 #include <pty.h>
 #include <sstream>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -313,11 +312,6 @@ std::string termios_difference(const termios& before, const termios& now) {
 std::string PtyRun::termios_difference() const { return ::termios_difference(before_, current_termios()); }
 
 bool PtyRun::answer_final_prompt(int timeout_ms) {
-    auto now_ms = [] {
-        timespec ts;
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-    };
     long next = 0;
     bool ended = wait_until(
         [&] {
