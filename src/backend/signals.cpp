@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 std::atomic<int> break_signals{0};
 std::atomic<bool> redraw_wanted{false};
 int signal_wake_fd = -1;

@@ -25,11 +25,6 @@ struct RestoreBytes {
 RestoreBytes restore_buffers[2];
 volatile std::sig_atomic_t restore_current = 0;
 
-}  // namespace
-
-
-namespace {
-
 // A break that finds the terminal taking nothing ends the program once the
 // terminal has gone on taking nothing for this long.
 constexpr int stall_break_ms = 1000;

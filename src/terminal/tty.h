@@ -41,14 +41,12 @@ void close_tty();
 
 // Writes all of the bytes to fd, waiting where it must; false on an error.
 // A terminal is waited for in poll(), never in a blocked write, so that a
-// signal always finds the program able to act on it.
-bool write_all(int fd, const char* p, std::size_t n);
-
-// A write waits on a terminal that takes nothing (flow control, a stuck
-// connection) with line_stalled set. A break signal that comes then sets
-// break_while_stalled; once the terminal has taken nothing for a second
+// signal always finds the program able to act on it. While it takes nothing
+// (flow control, a stuck connection) line_stalled is set; once a break
+// signal has come then and the terminal has taken nothing for a second
 // more, the program ends by SIGINT, since not even the break exit could be
 // shown.
+bool write_all(int fd, const char* p, std::size_t n);
 
 // The controlling terminal as the signal handlers hold it: given back in the
 // foreground only, taken again only there.
