@@ -56,14 +56,7 @@ CallerTerminal meet_caller_terminal(CallerCharset charset, Bytes* typed) {
     caller.rows = t.window_rows;
     caller.asked = t.naming != TelnetState::Naming::unasked;
     if (!t.terminal_names.empty()) caller.terminal_type = t.terminal_names.front();
-    switch (charset) {
-        case CallerCharset::cp437: return caller;
-        case CallerCharset::utf8:
-            caller.family = TerminalFamily::unix_like;
-            caller.utf8 = true;
-            return caller;
-        case CallerCharset::automatic: break;
-    }
+    if (charset_decides(charset, &caller)) return caller;
     caller.family = terminal_family(t.terminal_names);
     if (caller.family != TerminalFamily::unix_like) return caller;
     // An answer that comes too late, or cut across the deadline, is dropped

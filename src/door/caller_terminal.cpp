@@ -95,6 +95,18 @@ void set_caller_window(TerminalLook& look, int cols, int rows) {
     look.rows = std::min(rows, most);
 }
 
+bool charset_decides(CallerCharset charset, CallerTerminal* caller) {
+    switch (charset) {
+        case CallerCharset::cp437: caller->family = TerminalFamily::bbs; return true;
+        case CallerCharset::utf8:
+            caller->family = TerminalFamily::unix_like;
+            caller->utf8 = true;
+            return true;
+        case CallerCharset::automatic: break;
+    }
+    return false;
+}
+
 std::string caller_terminal_summary(const CallerTerminal& caller) {
     std::string s = "terminal ";
     s += !caller.asked ? "not asked" : caller.terminal_type.empty() ? "unnamed" : caller.terminal_type;

@@ -41,6 +41,11 @@ struct CallerTerminal {
     int cols = 0, rows = 0;  // the window as reported; 0 where it was not
 };
 
+// Where the character set was given, it decides: utf-8 a Unix terminal in
+// UTF-8, cp437 a bulletin-board terminal; false, with *caller as it was,
+// where it is left to the caller's terminal.
+bool charset_decides(CallerCharset charset, CallerTerminal* caller);
+
 // For the sysop's log: "terminal xterm-256color, UTF-8, window 80x24", with
 // "terminal unnamed" where the client gave no name, "terminal not asked"
 // where the character set was given, and "window not reported".

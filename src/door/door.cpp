@@ -229,9 +229,8 @@ void meet_caller(CallerCharset charset, bool telnet) {
         // A window the door did not ask for (a client that reports it
         // unasked) leaves a board's caller with the screen the board gave.
         if (!window_asked) caller.cols = caller.rows = 0;
-    } else if (charset == CallerCharset::utf8) {
-        caller.family = TerminalFamily::unix_like;
-        caller.utf8 = true;
+    } else {
+        charset_decides(charset, &caller);
     }
     if (!ansi) {
         caller.utf8 = false;  // an ASCII caller's rows stay ASCII
