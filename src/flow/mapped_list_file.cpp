@@ -18,7 +18,6 @@
 
 #include "console/failure.h"
 #include "flow/file_failure.h"
-#include "scan/lines_ahead.h"
 #include "scan/quick_search.h"
 
 std::size_t list_window_size = 32 << 20;

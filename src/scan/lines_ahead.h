@@ -20,11 +20,6 @@
 struct LinesAhead;
 struct ListReader;
 
-// A helper's window for the piece from x on starts this far before x at most:
-// it asks for the bytes from there to its next piece's start plus the margin
-// and one byte.
-constexpr std::size_t ahead_lookback = 32 * 1024 + 64;
-
 // How a helper finds the reported lines of its piece: the scan's own finder,
 // on a reader of the piece alone.
 using PieceSearch = bool (*)(ListReader& reader, const Bytes& subject, std::string_view& line);
