@@ -45,7 +45,7 @@ struct Guarded {
     std::atomic<std::uint8_t*> from{nullptr}, to{nullptr};
 };
 Guarded guarded[2];  // the scan's window, the helpers' view of the whole file
-volatile std::sig_atomic_t window_lost = 0;
+LostFlag window_lost{0};
 struct sigaction before_guard {};
 
 // Only the system's own report of a page that is gone, at an address inside

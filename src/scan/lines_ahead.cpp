@@ -98,8 +98,7 @@ std::uint64_t piece_bound(const std::uint8_t* bytes, std::uint64_t from, std::si
 }
 
 // The piece's bytes as a file of their own, for a reader of its own.
-ListSource piece_source(const ListWindow& window, std::uint64_t from, const Piece& p,
-                        const volatile std::sig_atomic_t* lost) {
+ListSource piece_source(const ListWindow& window, std::uint64_t from, const Piece& p, const LostFlag* lost) {
     ListSource source;
     const std::uint8_t* const bytes = window.data + (p.start - from);
     const std::uint64_t length = p.end - p.start;

@@ -24,7 +24,7 @@ constexpr std::size_t slack = quick_search_overread;
 }  // namespace
 
 void open_list_reader(ListReader& reader, ListSource& source) {
-    static const volatile std::sig_atomic_t never_lost = 0;
+    static const LostFlag never_lost{0};
     reader = ListReader{};
     reader.source = &source;
     reader.lost = source.lost ? source.lost : &never_lost;

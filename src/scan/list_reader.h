@@ -22,7 +22,7 @@ struct LinesAhead;
 struct ListReader {
     ListSource* source = nullptr;
     // The source's flag of lost bytes, or one that stays clear.
-    const volatile std::sig_atomic_t* lost = nullptr;
+    const LostFlag* lost = nullptr;
     // The bytes in hand: the read buffer, or the source's window of a file
     // seen through windows. The unread bytes are data[pos, end).
     const std::uint8_t* data = nullptr;

@@ -1,10 +1,16 @@
 #pragma once
 // Where an open list file's bytes come from. The file channel supplies one;
 // tests supply bytes from memory.
+#include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+
+// A flag set from a signal handler or on another thread and read on any:
+// lock-free, so that both are safe.
+using LostFlag = std::atomic<std::sig_atomic_t>;
+static_assert(LostFlag::is_always_lock_free);
 
 // Bytes of a file seen where they lie: [data, data + size). Another
 // quick_search_overread bytes behind them can be read; their values do not
@@ -32,7 +38,7 @@ struct ListSource {
     std::function<std::size_t(std::uint64_t offset, std::uint8_t* buf, std::size_t size)> read_at = nullptr;
     // Where it is set and nonzero, bytes of a window have been lost because
     // the file shrank under it: nothing seen since may be reported.
-    const volatile std::sig_atomic_t* lost = nullptr;
+    const LostFlag* lost = nullptr;
     // Where it is set, with helpers above 0, helper threads may search the
     // file ahead of the scan, each piece through a window of a slot of its
     // own: the bytes from offset on, up to size of them (fewer at the end of

@@ -85,7 +85,7 @@ struct MemoryAheadFile {
     std::mutex lock{};
     std::size_t slot_windows = 0;
     std::size_t largest = 0;
-    volatile std::sig_atomic_t lost = 0;
+    LostFlag lost{0};
     std::vector<std::uint8_t> shown{};
     std::vector<std::vector<std::uint8_t>> slot_shown{};
 };
