@@ -53,7 +53,8 @@ inline RedirectedRun run_redirected(const TempDir& dir, const std::string& keys,
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string program = KESTREL_BINARY;
+    // The user a task limit runs under starts the program from a copy.
+    std::string program = streams.task_limit ? program_for_another_user(KESTREL_BINARY) : KESTREL_BINARY;
     char* argv[] = {program.data(), nullptr};
     const std::string in = dir.file(".keys"), out = dir.file(".out"), err = dir.file(".err");
 

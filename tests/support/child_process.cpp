@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <grp.h>
@@ -28,6 +29,37 @@ void without_leak_check(std::vector<std::string>& env) {
         std::find_if(env.begin(), env.end(), [](const std::string& e) { return e.rfind("ASAN_OPTIONS=", 0) == 0; });
     if (asan == env.end()) env.push_back("ASAN_OPTIONS=detect_leaks=0");
     else *asan += ":detect_leaks=0";
+}
+
+namespace {
+
+// One copy a test process, in a directory of its own open to anyone,
+// removed when the process ends.
+struct ProgramCopy {
+    std::filesystem::path dir, path;
+    ~ProgramCopy() {
+        std::error_code ignored;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+}  // namespace
+
+std::string program_for_another_user(const std::string& program) {
+    namespace fs = std::filesystem;
+    static ProgramCopy copy;
+    if (copy.path.empty()) {
+        std::string name = (fs::temp_directory_path() / "kestrel-program-XXXXXX").string();
+        if (!mkdtemp(name.data())) return program;
+        copy.dir = name;
+        copy.path = copy.dir / fs::path(program).filename();
+        fs::copy_file(program, copy.path);
+        const auto open_to_all = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec;
+        fs::permissions(copy.dir, open_to_all);
+        fs::permissions(copy.path, open_to_all);
+    }
+    return copy.path.string();
 }
 
 long now_ms() {

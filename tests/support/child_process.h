@@ -26,3 +26,10 @@ bool limit_tasks_in_child(unsigned long tasks);
 // The sanitizers' leak check runs on a thread of its own at the exit, which a
 // child at its task limit cannot make; it is turned off for such a child.
 void without_leak_check(std::vector<std::string>& env);
+
+// The program copied, once a test process, into a directory open to anyone,
+// for a child that runs it as a user of its own: the build tree may sit below
+// a directory only its owner may enter (a checkout under mktemp -d), where
+// that user could not start it. Returns the copy's path (the program's own
+// where no copy can be made).
+std::string program_for_another_user(const std::string& program);

@@ -132,7 +132,10 @@ void DoorBoard::start(const DoorStart& how) {
     bool on_standard = how.inetd || how.telnet;
     args.insert(args.end(), how.args.begin(), how.args.end());
     std::vector<std::string> env = child_environment(how.env);
-    if (how.task_limit) without_leak_check(env);
+    if (how.task_limit) {
+        without_leak_check(env);
+        args[0] = program_for_another_user(args[0]);
+    }
     std::string out_file = files_.file("stdout"), err_file = files_.file("stderr");
     pid_ = fork();
     if (pid_ == 0) {
