@@ -445,7 +445,7 @@ TEST(DoorCarrier, TheBoardsHangUpSignalEndsQuietly) {
     for (int sig : {SIGHUP, SIGTERM}) {
         Call call;
         ASSERT_TRUE(call.caller.wait_for_text(title_prompt)) << sig;
-        kill(call.board.pid(), sig);
+        call.board.send_signal(sig);
         EXPECT_TRUE(call.ended_quietly()) << sig;
         EXPECT_EQ(call.board.exit_signal(), 0) << sig;
     }
@@ -634,17 +634,17 @@ void quit_by_enter(Call& call) {
 void hang_up(Call& call) { call.caller.hang_up(); }
 
 void break_by_sigint(Call& call) {
-    kill(call.board.pid(), SIGINT);
+    call.board.send_signal(SIGINT);
     ASSERT_TRUE(call.caller.wait_for_text(final_prompt)) << call.caller.screen().text();
     EXPECT_TRUE(call.caller.screen().shows("*Break*")) << call.caller.screen().text();
     EXPECT_TRUE(answer_until_the_end(call));
 }
 
 void stop_and_continue(Call& call) {
-    kill(call.board.pid(), SIGTSTP);
+    call.board.send_signal(SIGTSTP);
     ASSERT_TRUE(call.caller.wait_until([&] { return process_stopped(call.board.pid()); }));
     EXPECT_EQ(call.board.line_difference(), "") << "while stopped";
-    kill(call.board.pid(), SIGCONT);
+    call.board.send_signal(SIGCONT);
     ASSERT_TRUE(call.caller.wait_until([&] { return line_taken(call.board); })) << "taken again";
     quit_by_enter(call);
 }
@@ -673,7 +673,7 @@ void expect_line_as_found_at_every_end(const DoorStart& how) {
         c.send(" ");
         ASSERT_TRUE(c.wait_for_text(subject_prompt)) << c.screen().text();
         EXPECT_TRUE(line_taken(call.board)) << "nonblocking, and raw where it is a pty";
-        if (e.signal) kill(call.board.pid(), e.signal);
+        if (e.signal) call.board.send_signal(e.signal);
         else e.end(call);
         ASSERT_TRUE(call.board.wait_for_exit());
         EXPECT_EQ(call.board.exit_code(), e.exit_code);

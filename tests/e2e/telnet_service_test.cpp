@@ -182,7 +182,7 @@ TEST(TelnetService, TheLogSaysHowEachCallEnded) {
         }
         if (then == "hang up") c.hang_up();
         if (then == "reset") c.reset();
-        if (then == "signal") kill(call.board.pid(), SIGHUP);
+        if (then == "signal") call.board.send_signal(SIGHUP);
         if (then == "interrupt") {
             c.send(iac + "\xf4");
             ASSERT_TRUE(c.wait_for_text(final_prompt)) << e.what;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <grp.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -73,6 +74,18 @@ bool process_stopped(pid_t pid) {
     std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     std::size_t paren = all.rfind(')');
     return paren != std::string::npos && paren + 2 < all.size() && all[paren + 2] == 'T';
+}
+
+pid_t parent_of(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::size_t paren = all.rfind(')');
+    if (paren == std::string::npos) return -1;
+    std::istringstream rest(all.substr(paren + 1));
+    std::string state;
+    long parent = -1;
+    rest >> state >> parent;
+    return rest ? static_cast<pid_t>(parent) : -1;
 }
 
 bool limit_tasks_in_child(unsigned long tasks) {

@@ -15,6 +15,8 @@ long now_ms();
 
 // Whether the process is stopped (by a signal, as job control stops it).
 bool process_stopped(pid_t pid);
+// The parent of pid, from /proc; -1 where there is no such process.
+pid_t parent_of(pid_t pid);
 
 // In a forked child, before exec: at most `tasks` processes and threads for
 // the child's user, as a board at its task limit has it. Root is not held to

@@ -65,6 +65,10 @@ DoorBoard::DoorBoard(const std::string& network_dir) : dir_(network_dir) {
     port_ = ntohs(addr.sin_port);
 }
 
+void DoorBoard::send_signal(int sig) {
+    if (pid_ > 0 && !ended_) kill(pid_, sig);
+}
+
 DoorBoard::~DoorBoard() {
     if (pid_ > 0 && !ended_) {
         kill(pid_, SIGKILL);

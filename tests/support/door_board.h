@@ -85,6 +85,10 @@ public:
 
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
+    // Sends sig to the door while it runs; never to anything else (a door
+    // that was not started, or has ended and been reaped, whose pid another
+    // process may have by now).
+    void send_signal(int sig);
     // The door's anonymous resident memory (the list file's mapped pages
     // left out), in kB; -1 where it cannot be read.
     long resident_kb() const;

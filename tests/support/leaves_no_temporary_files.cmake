@@ -1,16 +1,20 @@
-# Run by ctest (cmake -P): PROGRAM, a whole test suite, with TMPDIR set to a
-# directory of its own, DIR, which must be empty once it has passed. A test's
-# child that ends without its fixture's clean-up (a death test's, say)
-# leaves a directory there.
-file(REMOVE_RECURSE ${DIR})
-file(MAKE_DIRECTORY ${DIR})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${DIR} ${PROGRAM} --gtest_brief=1
-  RESULT_VARIABLE status)
+# Run by ctest (cmake -P) around a suite's tests, which share DIR as TMPDIR:
+# with STEP=make before the first of them, DIR made anew and empty; with
+# STEP=check after the last, DIR must be empty, and is removed.
+cmake_minimum_required(VERSION 3.25)
+if(STEP STREQUAL "make")
+  file(REMOVE_RECURSE ${DIR})
+  file(MAKE_DIRECTORY ${DIR})
+  return()
+endif()
 file(GLOB left RELATIVE ${DIR} ${DIR}/*)
 file(REMOVE_RECURSE ${DIR})
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} failed (${status})")
+# The set's own directory goes with its last suite.
+get_filename_component(set_dir ${DIR} DIRECTORY)
+file(GLOB others ${set_dir}/*)
+if(NOT others)
+  file(REMOVE_RECURSE ${set_dir})
 endif()
 if(left)
-  message(FATAL_ERROR "${PROGRAM} left in its temporary directory: ${left}")
+  message(FATAL_ERROR "the suite's tests left in their temporary directory ${DIR}: ${left}")
 endif()

@@ -192,7 +192,9 @@ void PtyRun::resume_job_in_background() {
 
 PtyRun::~PtyRun() {
     if (pid_ > 0 && !ended_) {
-        if (job_ > 0) kill(job_, SIGKILL);
+        // The job only while it is still the shell's child: once the shell
+        // has reaped it, its pid may be another process's.
+        if (job_ > 0 && parent_of(job_) == pid_) kill(job_, SIGKILL);
         kill(pid_, SIGKILL);
         reap(true);
     }
@@ -214,7 +216,8 @@ void PtyRun::send(const std::string& bytes) {
 void PtyRun::send_signal(int sig) {
     if (pid_ <= 0 || ended_) return;
     pid_t job = job_pid();
-    kill(job > 0 ? job : pid_, sig);
+    if (job <= 0) kill(pid_, sig);
+    else if (parent_of(job) == pid_) kill(job, sig);
 }
 
 void PtyRun::resize(int rows, int cols) {
