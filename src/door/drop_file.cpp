@@ -89,12 +89,16 @@ DropFileCheck check_drop_file(const std::string& text) {
     // Ctrl+Z ends a DOS text file.
     if (rest.substr(0, 3) == "\xef\xbb\xbf") rest.remove_prefix(3);
     rest = rest.substr(0, rest.find('\x1a'));
+    // A line ends at LF, CR LF or a lone CR; CRs run up to an LF are one end
+    // with it (CR CR LF: a CR LF written through a DOS text-mode file).
     std::vector<std::string_view> lines;
     while (!rest.empty() && lines.size() < 11) {
         std::size_t end = rest.find_first_of("\r\n");
         lines.push_back(rest.substr(0, end));
         if (end == std::string_view::npos) break;
-        rest.remove_prefix(end + (rest.substr(end, 2) == "\r\n" ? 2 : 1));
+        std::size_t after = rest.find_first_not_of('\r', end);
+        if (after != std::string_view::npos && rest[after] == '\n') rest.remove_prefix(after + 1);
+        else rest.remove_prefix(end + 1);
     }
     // The first line that is missing or malformed is the one named.
     std::int64_t value[12] = {};

@@ -47,8 +47,9 @@ TEST(DropFile, AcceptsTheElevenLinesWithCrLfOrLf) {
 }
 
 // Files as boards and their editors write them: blanks around a value, a
-// byte-order mark, CR-only line ends, the DOS end-of-file mark. Each is the
-// good file's numbers.
+// byte-order mark, CR-only line ends, CR CR LF (a CR LF written through a
+// DOS text-mode file), the DOS end-of-file mark. Each is the good file's
+// numbers.
 TEST(DropFile, AcceptsTheFileAsBoardsWriteIt) {
     std::vector<std::string> blanks = good;
     blanks[0] = "2 ";
@@ -66,6 +67,7 @@ TEST(DropFile, AcceptsTheFileAsBoardsWriteIt) {
         {"blanks around the values", joined(blanks)},
         {"a UTF-8 byte-order mark", "\xef\xbb\xbf" + joined(good)},
         {"CR-only line ends", joined(good, "\r")},
+        {"CR CR LF line ends", joined(good, "\r\r\n")},
         {"Ctrl+Z right after line 11", unended + "\x1a"},
         {"Ctrl+Z after line 11's line end", joined(good) + "\x1a"},
         {"all of them at once", "\xef\xbb\xbf" + joined(blanks, "\r") + "\x1a"},
