@@ -70,8 +70,11 @@ void on_stop(int) {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGTSTP);
+    // Raised on this thread, the stop takes the process before raise
+    // returns; sent to the process, it could be taken by another thread and
+    // the line taken again below before the stop.
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    kill(getpid(), SIGTSTP);
+    raise(SIGTSTP);
     sigprocmask(SIG_BLOCK, &set, nullptr);
     struct sigaction again {};
     again.sa_handler = on_stop;

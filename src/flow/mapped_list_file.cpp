@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include <pthread.h>
 #include <sched.h>
 
 #include <sys/mman.h>
@@ -287,15 +286,6 @@ std::size_t helpers_wanted() {
     return from_cores;
 }
 
-// Signals go to the program's own thread, all but those a helper's own
-// reads raise there (a page of the file that is gone).
-void helper_thread_starts() {
-    sigset_t all;
-    sigfillset(&all);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) sigdelset(&all, sig);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
-}
-
 // The helpers' view of the file, and two slots for each helper, so that
 // each finds its next piece while the scan takes the one before; their
 // pieces together half what the scan's own window holds (a piece's reported
@@ -356,7 +346,6 @@ ListSource mapped_or_read_source(int fd, ListSource read_source) {
         source.map_slot = [mapping](std::size_t slot, std::uint64_t offset, std::size_t length) {
             return mapping->slot_window(slot, offset, length);
         };
-        source.helper_starts = helper_thread_starts;
     }
     return source;
 }

@@ -13,6 +13,7 @@
 
 #include "console/console_hooks.h"
 #include "console/failure.h"
+#include "console/signal_free_thread.h"
 #include "scan/list_reader.h"
 #include "scan/quick_search.h"
 #include "scan/subs_line.h"
@@ -193,8 +194,7 @@ bool job_wants_helper(const Pool& pl) {
     return a && !a->stopping.load() && a->joined < a->helpers && a->next_piece < a->pieces;
 }
 
-void run_helper(void (*starts)()) {
-    if (starts) starts();
+void run_helper() {
     Pool& pl = pool();
     std::unique_lock<std::mutex> held(pl.lock);
     for (;;) {
@@ -248,7 +248,7 @@ std::shared_ptr<LinesAhead> start_lines_ahead(ListSource& source, const Bytes& s
     if (pl.job) return nullptr;
     while (pl.threads < source.helpers) {
         try {
-            std::thread(run_helper, source.helper_starts).detach();
+            signal_free_thread(run_helper).detach();
         } catch (const std::system_error&) {
             break;
         }

@@ -52,7 +52,6 @@ struct ListSource {
     std::size_t slots = 0;              // windows for them, at least helpers
     std::size_t piece = 0;              // the bytes a helper searches at a time, at least 1
     std::size_t margin = 0;             // the most a piece's bounds are looked for beyond its bytes
-    void (*helper_starts)() = nullptr;  // runs first on every helper thread
     // Reports closer together than this many bytes on average in a piece
     // make the scan go on by itself behind it (0: never): where they come
     // thick, writing them is the search's work, best done from the cache of

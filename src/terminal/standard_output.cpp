@@ -12,6 +12,7 @@
 
 #include "console/console_hooks.h"
 #include "console/failure.h"
+#include "console/signal_free_thread.h"
 #include "console/program_end.h"
 #include "terminal/tty.h"
 
@@ -99,13 +100,9 @@ const char* handed_data = nullptr;
 std::size_t handed_size = 0;
 int handed_error = 0;
 
+// The writer, on a thread that takes no signal sent to the program (SIGXFSZ
+// is ignored, so a too big file is EFBIG).
 void write_handed() {
-    // Signals go to the program's own thread, all but those a write or a
-    // fault raises here itself (SIGXFSZ is ignored, so a too big file is EFBIG).
-    sigset_t all;
-    sigfillset(&all);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGXFSZ}) sigdelset(&all, sig);
-    pthread_sigmask(SIG_BLOCK, &all, nullptr);
     for (;;) {
         handed.wait(false, std::memory_order_acquire);
         if (handed_error == 0) handed_error = write_standard_output(handed_data, handed_size);
@@ -140,7 +137,7 @@ void hand_over() {
         writer = Writer::off;
         if (writer_worth_it()) {
             try {
-                std::thread(write_handed).detach();
+                signal_free_thread(write_handed).detach();
                 writer = Writer::idle;
             } catch (const std::system_error&) {
             }

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "console/signal_free_thread.h"
+
 namespace {
 
 constexpr unsigned buffer_latency_us = 30000;
@@ -152,7 +154,7 @@ bool open_alsa_output(unsigned rate) {
     auto opening = std::make_shared<Opening>();
     last_opening = opening;
     try {
-        std::thread([opening, rate] { open_device(*opening, rate); }).detach();
+        signal_free_thread([opening, rate] { open_device(*opening, rate); }).detach();
     } catch (const std::system_error&) {
         last_opening = nullptr;
         return false;

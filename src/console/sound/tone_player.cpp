@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "console/console_hooks.h"
+#include "console/signal_free_thread.h"
 #include "console/sound/alsa_output.h"
 #include "console/sound/silent_clock.h"
 #include "console/sound/tone_rules.h"
@@ -154,7 +155,7 @@ void play_on_player(std::int16_t frequency_hz, std::uint16_t length) {
     lock.lock();
     queue_tone(schedule, tone);
     try {
-        player_thread = std::thread(run_player);
+        player_thread = signal_free_thread(run_player);
     } catch (const std::system_error&) {
         // The tone just queued stays; its time starts now.
         player_missing = true;
