@@ -19,29 +19,59 @@ std::string network_directory;
 bool start_logged = false;
 long started_ms = 0;
 
-constexpr const char* already_gone = "gone";
+// What a descriptor is, for --telnet: a connected stream socket is what is
+// needed, one whose caller has already reset it is a hang-up, and anything
+// else is refused in the words of words_for.
+enum class Found {
+    connection,
+    gone,
+    closed,
+    terminal,
+    file,
+    pipe,
+    directory,
+    device,
+    listening,
+    datagram,
+    unconnected
+};
 
-// What a descriptor is, in the words of a refusal; "" for a connected
-// stream socket, which is what is needed, and already_gone for one whose
-// caller has already reset it.
-std::string what_is(int fd) {
+// The words of a refusal for what was found.
+const char* words_for(Found found) {
+    switch (found) {
+        case Found::connection:
+        case Found::gone: break;
+        case Found::closed: return "closed";
+        case Found::terminal: return "a terminal";
+        case Found::file: return "a file";
+        case Found::pipe: return "a pipe";
+        case Found::directory: return "a directory";
+        case Found::device: return "a device";
+        case Found::listening: return "a listening socket";
+        case Found::datagram: return "a datagram socket";
+        case Found::unconnected: return "a socket with no caller connected";
+    }
+    return "";
+}
+
+Found what_is(int fd) {
     struct stat st {};
-    if (fstat(fd, &st) != 0) return "closed";
-    if (isatty(fd)) return "a terminal";
-    if (S_ISREG(st.st_mode)) return "a file";
-    if (S_ISFIFO(st.st_mode)) return "a pipe";
-    if (S_ISDIR(st.st_mode)) return "a directory";
-    if (!S_ISSOCK(st.st_mode)) return "a device";
+    if (fstat(fd, &st) != 0) return Found::closed;
+    if (isatty(fd)) return Found::terminal;
+    if (S_ISREG(st.st_mode)) return Found::file;
+    if (S_ISFIFO(st.st_mode)) return Found::pipe;
+    if (S_ISDIR(st.st_mode)) return Found::directory;
+    if (!S_ISSOCK(st.st_mode)) return Found::device;
     switch (telnet_handle(fd)) {
-        case TelnetHandle::connection: return "";
-        case TelnetHandle::listening: return "a listening socket";
-        case TelnetHandle::not_stream: return "a datagram socket";
+        case TelnetHandle::connection: return Found::connection;
+        case TelnetHandle::listening: return Found::listening;
+        case TelnetHandle::not_stream: return Found::datagram;
         // Reset before the program came to it, as the door takes one too.
-        case TelnetHandle::hung_up: return already_gone;
+        case TelnetHandle::hung_up: return Found::gone;
         case TelnetHandle::standard_io:
         case TelnetHandle::not_open: break;
     }
-    return "a socket with no caller connected";
+    return Found::unconnected;
 }
 
 // "192.0.2.7 port 40312"; an IPv4 caller on an IPv6 socket as IPv4.
@@ -71,15 +101,15 @@ std::string peer_of(int fd) {
 TelnetConnection telnet_connection() {
     const char* names[] = {"standard input", "standard output"};
     for (int fd = 0; fd <= 1; ++fd) {
-        std::string found = what_is(fd);
-        if (found.empty()) continue;
-        if (found == already_gone) return TelnetConnection::caller_gone;
+        const Found found = what_is(fd);
+        if (found == Found::connection) continue;
+        if (found == Found::gone) return TelnetConnection::caller_gone;
         // A listening socket is what a systemd socket without Accept=yes
         // (or inetd's wait) hands over.
-        tell_sysop(std::string("--telnet: ") + names[fd] + " is " + found +
+        tell_sysop(std::string("--telnet: ") + names[fd] + " is " + words_for(found) +
                    "; it needs one caller's connection, a connected stream socket" +
-                   (found == "a listening socket" ? " (Accept=yes for a systemd socket, nowait for inetd)"
-                                                  : ", as inetd, xinetd or a systemd socket with Accept=yes give it"));
+                   (found == Found::listening ? " (Accept=yes for a systemd socket, nowait for inetd)"
+                                              : ", as inetd, xinetd or a systemd socket with Accept=yes give it"));
         return TelnetConnection::refused;
     }
     return TelnetConnection::usable;
