@@ -203,7 +203,7 @@ bool refuse(const std::string& path, DropFileField at, const char* problem) {
 bool refuse_handle(const std::string& path, const DropFileCheck& check, const char* problem) {
     char quoted[128];
     std::snprintf(quoted, sizeof quoted, "\"%d\" %s", check.file.handle, problem);
-    return refuse(path, check.handle_at, quoted);
+    return refuse(path, handle_field, quoted);
 }
 
 // The caller's side of the door, however it came: from a drop file or
@@ -312,7 +312,7 @@ bool open_door(const DoorSettings& settings) {
     if (check.line) return refuse(settings.drop_file, {check.line, check.field}, check.problem.c_str());
     const DropFile& drop = check.file;
     if (drop.comm_type == CommType::serial)
-        return refuse(settings.drop_file, check.comm_type_at,
+        return refuse(settings.drop_file, comm_type_field,
                       "1 is a serial line, which this door does not drive; it takes a telnet socket (2) "
                       "or standard input and output bridged by the board (0)");
     // Only a connected stream socket is the caller's telnet connection; a

@@ -8,18 +8,8 @@
 namespace {
 
 constexpr const char* fields[12] = {
-    "",
-    "comm type",
-    "comm or socket handle",
-    "baud rate",
-    "BBS id",
-    "user record",
-    "real name",
-    "alias",
-    "security level",
-    "minutes left",
-    "emulation",
-    "node",
+    "",      comm_type_field.name, handle_field.name, "baud rate", "BBS id", "user record", "real name",
+    "alias", "security level",     "minutes left",    "emulation", "node",
 };
 
 constexpr std::size_t longest_file = 64 * 1024;
@@ -120,8 +110,6 @@ DropFileCheck check_drop_file(const std::string& text) {
     }
 
     DropFileCheck c;
-    c.comm_type_at = {1, fields[1]};
-    c.handle_at = {2, fields[2]};
     DropFile& f = c.file;
     f.comm_type = static_cast<CommType>(value[1]);
     f.handle = static_cast<int>(value[2]);

@@ -24,20 +24,20 @@ struct DropFileField {
     const char* name = "";
 };
 
+// Where a field stands, for a refusal of what an accepted file names.
+constexpr DropFileField comm_type_field{1, "comm type"}, handle_field{2, "comm or socket handle"};
+
 // What the check found: line 0 when the file is accepted, else the first
 // line (1 to 11) that is missing or malformed, its field and what is wrong.
-// Where the file is accepted: where its comm type and handle stand, for a
-// refusal of what they name.
 struct DropFileCheck {
     DropFile file;
     int line = 0;
     const char* field = "";
     std::string problem;  // a malformed number quotes its line as read
-    DropFileField comm_type_at, handle_at;
 };
 
-// A DOS text file: lines end in CR LF, LF or CR, a Ctrl+Z ends the file, and
-// a UTF-8 byte-order mark may come first; the blanks around each value are
-// not part of it. Lines after the eleventh are left for later revisions. A
-// file with a NUL or longer than a drop file can be is refused.
+// A DOS text file: lines end in CR LF, LF, CR or CR CR LF, a Ctrl+Z ends the
+// file, and a UTF-8 byte-order mark may come first; the blanks around each
+// value are not part of it. Lines after the eleventh are left for later
+// revisions. A file with a NUL or longer than a drop file can be is refused.
 DropFileCheck check_drop_file(const std::string& text);

@@ -158,11 +158,6 @@ TEST(DropFile, TheShippedExampleIsTaken) {
     ASSERT_EQ(c.line, 0) << c.field << ": " << c.problem;
     EXPECT_EQ(c.file.comm_type, CommType::telnet);
     EXPECT_EQ(c.file.handle, 5);
-    // Where the door's own refusals of the comm type and the handle point.
-    EXPECT_EQ(c.comm_type_at.line, 1);
-    EXPECT_STREQ(c.comm_type_at.name, field_names[1]);
-    EXPECT_EQ(c.handle_at.line, 2);
-    EXPECT_STREQ(c.handle_at.name, field_names[2]);
     EXPECT_EQ(c.file.emulation, 1);
 }
 
