@@ -56,14 +56,37 @@ void pump_present() {
     frame_pump.sink(out);
 }
 
+namespace {
+
+// The rows the program is done with, once an interval has passed since the
+// last; then the keys.
+void pump_finished_rows_if_due(long now) {
+    FramePump& p = frame_pump;
+    if (now - p.last_frame_ms < frame_interval_ms) return;
+    p.last_frame_ms = now;
+    if (p.busy_rows_may_go && p.busy_rows_may_go(now)) {
+        Bytes out;
+        write_finished_plain_rows(plain_rows_now(), p.renderer.look, screen, out);
+        if (!out.empty()) {
+            p.sink(out);
+            if (p.busy_rows_sent) p.busy_rows_sent();
+        }
+    }
+    p.take_keys(now);
+}
+
+}  // namespace
+
 // A change held back before a busy stretch goes out within one interval, and
-// so does whatever else wants a frame meanwhile. The break acts at once
-// during a scan, whatever the file holds.
+// so does whatever else wants a frame meanwhile (or, on a display of rows,
+// the rows the program is done with). The break acts at once during a scan,
+// whatever the file holds.
 void pump_busy() {
     FramePump& p = frame_pump;
     long now = p.clock();
     if (p.busy_step) p.busy_step(now);
-    if (p.frame_pending || (p.frame_wanted && p.frame_wanted(now))) pump_frame_if_due();
+    if (p.rows) pump_finished_rows_if_due(now);
+    else if (p.frame_pending || (p.frame_wanted && p.frame_wanted(now))) pump_frame_if_due();
     now = p.clock();
     if (now - p.last_break_look_ms < break_look_interval_ms) return;
     p.last_break_look_ms = now;

@@ -3,7 +3,8 @@
 // waiting, the screen model goes out as a frame at most every
 // frame_interval_ms, and whole before each wait; bells ride on the next
 // frame, at most most_pending_bells of them; a display that takes no escape
-// sequences gets the rows a reader would see at each wait instead. While the
+// sequences gets the rows a reader would see at each wait instead, and while
+// the program is busy those it is done with, as often. While the
 // program is busy the pump brings in the keys typed and ends a scan on the
 // break. The back end that opens fills in its own parts (the gate, the sink,
 // its clock and its key reader) and puts the pump's hooks into the console's.
@@ -47,6 +48,11 @@ struct FramePump {
     bool ctrl_c_breaks = true;
     // The display takes plain rows, not frames.
     bool rows = false;
+    // While busy, whether the rows the program is done with may go now; left
+    // empty, they wait for the next wait. After they went, what the sink
+    // holds is sent on (left empty: nothing to do).
+    bool (*busy_rows_may_go)(long now_ms) = nullptr;
+    void (*busy_rows_sent)() = nullptr;
 
     // What the pump keeps.
     Renderer renderer{};     // what the display can do and what it shows

@@ -70,6 +70,19 @@ void continue_open_row(PlainRows& rows, const TerminalLook& look, const ScreenSt
     }
 }
 
+// A row that is not the open one, with its line end, if it changed and is
+// not blank.
+void write_row_if_changed(PlainRows& rows, const TerminalLook& look, const ScreenState& s, int row, Bytes& out) {
+    std::string& written = rows.written[row - 1];
+    std::string now = row_codes(s, row, 0);
+    if (now == written) return;
+    written = now;
+    if (now.empty()) return;
+    append_codes(look, out, now);
+    out += "\r\n";
+    rows.entry_continues = false;
+}
+
 }  // namespace
 
 void write_plain_rows(PlainRows& rows, const TerminalLook& look, const ScreenState& s, Bytes& out) {
@@ -93,14 +106,15 @@ void write_plain_rows(PlainRows& rows, const TerminalLook& look, const ScreenSta
             rows.entry_continues = false;
             continue;
         }
-        std::string now = row_codes(s, row, 0);
-        if (now == written) continue;
-        written = now;
-        if (now.empty()) continue;
-        append_codes(look, out, now);
-        out += "\r\n";
-        rows.entry_continues = false;
+        write_row_if_changed(rows, look, s, row, out);
     }
+}
+
+void write_finished_plain_rows(PlainRows& rows, const TerminalLook& look, const ScreenState& s, Bytes& out) {
+    const int cursor_row = std::min(s.row, screen_rows);
+    if (rows.open_row >= cursor_row) return;  // an entry may still go on there
+    if (rows.open_row) continue_open_row(rows, look, s, false, out);
+    for (int row = 1; row < cursor_row; ++row) write_row_if_changed(rows, look, s, row, out);
 }
 
 void plain_rows_leaving(PlainRows& rows, const TerminalLook& look, const ScreenState& s, bool whole_screen,

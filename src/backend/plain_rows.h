@@ -32,6 +32,12 @@ struct PlainRows {
 // At a wait or the end: the rows that changed.
 void write_plain_rows(PlainRows& rows, const TerminalLook& look, const ScreenState& s, Bytes& out);
 
+// While the program is busy: the rows above the cursor's, which it is done
+// with (the open row among them), as the next wait would write them; the
+// cursor's row and those below wait for it. What goes out here and at the
+// next wait is what that wait alone would have written.
+void write_finished_plain_rows(PlainRows& rows, const TerminalLook& look, const ScreenState& s, Bytes& out);
+
 // Before the screen loses rows (a scroll: row 1; a clear: all): what they
 // show goes out first, and the record follows the rows.
 void plain_rows_leaving(PlainRows& rows, const TerminalLook& look, const ScreenState& s, bool whole_screen,

@@ -81,6 +81,10 @@ bool frame_may_go(long) {
     return true;
 }
 
+// A caller without ANSI gets the rows done with while the program is busy,
+// held back as frames are while the caller is slow to take them.
+bool rows_may_go(long) { return !caller_gone() && bytes_waiting_for_caller() <= frame_backlog; }
+
 // Brings in what the caller typed, as long as the type-ahead has room. The
 // bytes pass through one buffer kept from read to read, so that a flood
 // costs no memory beyond it.
@@ -279,6 +283,7 @@ void take_caller(const DoorSettings& settings, const CallerLine& line) {
         // does; the client echoes nothing (the door said it would).
         renderer.look.glyph_bytes = ascii_glyph_bytes;
         frame_pump.rows = true;
+        frame_pump.busy_rows_may_go = rows_may_go;
     }
     pump_hooks(console_hooks, true);
     console_hooks.wait_for_keys = on_wait_for_keys;

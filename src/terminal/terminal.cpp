@@ -70,6 +70,10 @@ long next_blink_ms(long now) {
     return renderer.shown.blink_hidden != blink_hidden_at(now) ? now : next_blink_toggle_ms(now);
 }
 
+// A dumb terminal's rows, while the program is busy: in the foreground only,
+// as every frame.
+bool rows_may_go(long) { return tty_in_foreground(); }
+
 // A resize's redraw and a blink toggle that fall due while the program is
 // busy go out within one interval.
 bool redraw_or_blink_due(long now) { return redraw_wanted || next_blink_ms(now) == now; }
@@ -224,6 +228,8 @@ void open_terminal() {
         // A dumb terminal shows the screen as the rows a reader would see.
         frame_pump.rows = true;
         frame_pump.sink = text_to_standard_output;
+        frame_pump.busy_rows_may_go = rows_may_go;
+        frame_pump.busy_rows_sent = flush_standard_output;
         frame_pump.plain_rows.terminal_echoes = profile.terminal_echoes;
     } else if (left_alone && !output_redirected) {
         output_redirected = true;

@@ -31,6 +31,11 @@ struct DumbTerminal {
         write_plain_rows(rows, look, screen, out);
         return take();
     }
+    // While busy: the rows the program is done with.
+    std::string busy() {
+        write_finished_plain_rows(rows, look, screen, out);
+        return take();
+    }
     std::string take() {
         std::string got = out;
         out.clear();
@@ -143,6 +148,49 @@ TEST(PlainRows, TheBreakAfterTheEntry) {
         put_text("Hit any key to return to system");
         got += t.wait();
         EXPECT_EQ(got, k.want);
+    }
+}
+
+// While the program is busy, the rows it is done with go out (the banners of
+// a long search, as each file is reached); the cursor's row waits. The
+// reader gets the same bytes as from the waits alone, whoever shows what is
+// typed.
+TEST(PlainRows, RowsDoneWithGoOutWhileBusy) {
+    for (bool terminal_echoes : {false, true}) {
+        SCOPED_TRACE(terminal_echoes ? "the terminal echoes" : "the program echoes");
+        std::string alone, with_busy;
+        for (bool busy : {false, true}) {
+            DumbTerminal t(terminal_echoes);
+            std::string got;
+            auto step = [&](const std::string& want_busy) {
+                if (!busy) return;
+                std::string b = t.busy();
+                if (!want_busy.empty()) EXPECT_EQ(b, want_busy);
+                got += b;
+            };
+            put_text("Subject? ");
+            show_cursor(CursorShape::underline);
+            got += t.wait();
+            show_cursor(CursorShape::hidden);
+            step("");  // the entry's row may still grow
+            put_glyphs("kite");
+            t.rows.entry_size = 4;
+            echo_line_end();
+            put_text("Searching......SUBS.1");
+            step(terminal_echoes ? "" : "kite\r\n");
+            put_line("");
+            step("Searching......SUBS.1\r\n");
+            for (int i = 1; i <= 30; ++i) {
+                put_line("Searching......SUBS." + std::to_string(i % 5 + 2));
+                step("");
+            }
+            got += t.take();
+            put_text("End of Search");
+            show_cursor(CursorShape::underline);
+            got += t.wait();
+            (busy ? with_busy : alone) = got;
+        }
+        EXPECT_EQ(with_busy, alone);
     }
 }
 

@@ -416,11 +416,8 @@ TEST(DoorBreak, EndsALongSearchAtOnce) {
         c.send(" ");
         ASSERT_TRUE(c.wait_for_text(subject_prompt)) << s.text();
         c.send("kite\r");
-        // An ASCII caller sees rows only when the program waits: the search
-        // has begun once the line entry's Enter has gone through.
-        if (b.emulation[0] == '1') {
-            ASSERT_TRUE(c.wait_for_text(banner("SUBS.1"))) << s.text();
-        }
+        // An ASCII caller too gets the banner while the search is busy.
+        ASSERT_TRUE(c.wait_for_text(banner("SUBS.1"))) << s.text();
         c.pump_for(300);  // well into the file
         if (b.typed_ahead) {
             c.send(std::string(b.typed_ahead, 'x'));
