@@ -165,7 +165,9 @@ TEST(PlainRows, RowsDoneWithGoOutWhileBusy) {
             auto step = [&](const std::string& want_busy) {
                 if (!busy) return;
                 std::string b = t.busy();
-                if (!want_busy.empty()) EXPECT_EQ(b, want_busy);
+                if (!want_busy.empty()) {
+                    EXPECT_EQ(b, want_busy);
+                }
                 got += b;
             };
             put_text("Subject? ");
