@@ -80,22 +80,6 @@ kept=$(mktemp -d "$dir/kept-outputs.XXXXXX")
 trap 'rm -rf "$work" "$out" "$kept"' EXIT
 printf '  x\r  \r' >"$work/keys-empty"
 
-# One timed run: NAME, CPUS, then a command for bash with $NET, $SUBJECT,
-# $KEYS and $OUT set. Its wall, user and system seconds go into the times
-# file; a command that prints a time of its own (the floor) is taken at its
-# word for the wall time.
-timed() {  # NAME CPUS NET SUBJECT KEYS COMMAND
-  local t0 t1 said
-  rm -f "$out/out"
-  t0=$(date +%s%N)
-  said=$(NET=$3 SUBJECT=$4 KEYS=$5 OUT=$out/out /usr/bin/time -f '%U %S' -o "$work/cpu" \
-    taskset -c "$2" bash -c "$6" 2>/dev/null) || echo "$1" >>"$work/failed"
-  t1=$(date +%s%N)
-  read -r user sys <"$work/cpu" || { user=0; sys=0; }
-  if [ -n "$said" ]; then printf '%s\t%s\t%s\n' "$1" "$said" "$(echo "$user + $sys" | bc)" >>"$work/times"
-  else printf '%s\t%s\t%s\n' "$1" "$(( t1 - t0 ))e-9" "$(echo "$user + $sys" | bc)" >>"$work/times"; fi
-}
-
 run_kestrel='cd "$NET" && "'"$kestrel"'" <"$KEYS" >"$OUT" && tail -c 300 "$OUT" | grep -q "Thanks for using KESTREL"'
 run_rg() { echo 'cd "$NET" && { rg -F -i -j'"$1"' -- "$SUBJECT" '"${lists[*]}"' >"$OUT"; [ $? -le 1 ]; }'; }
 run_cat='cd "$NET" && cat '"${lists[*]}"' >/dev/null'

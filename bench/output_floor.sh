@@ -103,19 +103,6 @@ if command -v grep >/dev/null; then peers+=(grep); else echo "note: grep is not 
 
 printf '  x\r  \r' >"$work/keys-empty"
 
-# One timed run: NAME, then a command for bash with $NET, $SUBJECT, $KEYS and
-# $OUT set, pinned to CPUS. Its seconds go into the times file; a command
-# that prints a time of its own (the floor) is taken at its word.
-timed() {  # NAME CPUS NET SUBJECT KEYS COMMAND
-  local t0 t1 said
-  rm -f "$out/out"
-  t0=$(date +%s%N)
-  said=$(NET=$3 SUBJECT=$4 KEYS=$5 OUT=$out/out taskset -c "$2" bash -c "$6" 2>/dev/null) || echo "$1" >>"$work/failed"
-  t1=$(date +%s%N)
-  if [ -n "$said" ]; then printf '%s\t%s\n' "$1" "$said" >>"$work/times"
-  else printf '%s\t%s\n' "$1" "$(( t1 - t0 ))e-9" >>"$work/times"; fi
-}
-
 # A run counts only if it got through its keys to the closing screen.
 run_kestrel='cd "$NET" && "'"$kestrel"'" <"$KEYS" >"$OUT" && tail -c 300 "$OUT" | grep -q "Thanks for using KESTREL"'
 # Status 1 is "nothing found".
