@@ -12,8 +12,8 @@
 
 #include "console/console_hooks.h"
 #include "console/failure.h"
-#include "console/signal_free_thread.h"
 #include "console/program_end.h"
+#include "console/signal_free_thread.h"
 #include "terminal/tty.h"
 
 namespace {
